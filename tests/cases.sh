@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Runs string-swap-demo the way a shell user would and checks one behaviour.
+#
+# usage: cases.sh CASE PROGRAM [RUNNER...]
+#   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
+# environment:
+#   EOL          lf or crlf: the line terminator the program's platform writes
+#   SKIP_REASON  when set, the case does not apply to this build: say why and skip
+#   KEEP_ENV     names of variables the runner itself needs in an emptied environment
+#   OBJDUMP      objdump that reads the program's format (pe-image)
+# exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
+#
+# Every case runs in the current directory, which the caller gives it alone.
+
+set -u
+
+harness_error() {
+    echo "HARNESS ERROR: $*" >&2
+    exit 99
+}
+
+[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...]"
+case_name=$1
+program=$2
+shift 2
+runner=("$@")
+run=("${runner[@]}" "$program")
+
+if [ -n "${SKIP_REASON:-}" ]; then
+    echo "SKIP: $SKIP_REASON"
+    exit 77
+fi
+
+case ${EOL:-} in
+lf) nl=$'\n' ;;
+crlf) nl=$'\r\n' ;;
+*) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
+esac
+expected_out="a cup${nl}give me${nl}"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+need() {
+    command -v "$1" >/dev/null 2>&1 || harness_error "$1 is not installed"
+}
+
+# expect_bytes LABEL FILE BYTES: FILE holds exactly BYTES.
+expect_bytes() {
+    printf '%s' "$3" >expected.bin || harness_error "cannot write expected.bin"
+    [ -f "$2" ] || harness_error "$1: $2 was not created"
+    if ! cmp -s expected.bin "$2"; then
+        fail "$1: $2 is not what was expected"
+        echo "expected:" >&2
+        od -c expected.bin >&2
+        echo "got:" >&2
+        od -c "$2" >&2
+    fi
+}
+
+expect_status() {
+    [ "$2" -eq "$3" ] || fail "$1: exit status $2, expected $3"
+}
+
+# expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
+# and exited 0.
+expect_normal() {
+    expect_status "$1" "$2" 0
+    expect_bytes "$1" out "$expected_out"
+    expect_bytes "$1" err ""
+}
+
+# expect_write_error LABEL STATUS REASON: the run reported its lost output.
+expect_write_error() {
+    expect_status "$1" "$2" 1
+    expect_bytes "$1" err "string-swap-demo: write error: $3$nl"
+}
+
+# check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
+# behaves like a plain run of the program.
+check_normal() {
+    local label=$1 status
+    shift
+    rm -f out err
+    "$@" >out 2>err
+    status=$?
+    expect_normal "$label" "$status"
+}
+
+case_output() {
+    local status
+    rm -f out err
+    "${run[@]}" 2>err | cat >out
+    status=${PIPESTATUS[0]}
+    expect_normal "stdout on a pipe" "$status"
+}
+
+case_file() {
+    check_normal "stdout to a file" "${run[@]}"
+}
+
+case_terminal() {
+    need script
+    local cmd status
+    printf -v cmd '%q ' "${run[@]}"
+    rm -f out
+    # script gives the program a terminal for stdout and stderr; the terminal
+    # turns each LF into CR LF on the way out.
+    script -qec "$cmd" /dev/null </dev/null >out 2>&1
+    status=$?
+    expect_status "stdout on a terminal" "$status" 0
+    expect_bytes "stdout on a terminal" out "${expected_out//$'\n'/$'\r\n'}"
+}
+
+case_args() {
+    local many=() i
+    for ((i = 0; i < 2000; i++)); do many+=("arg-$i"); done
+    check_normal "no arguments" "${run[@]}"
+    check_normal "several arguments" "${run[@]}" one two three
+    check_normal "an empty argument" "${run[@]}" ""
+    check_normal "option-like arguments" "${run[@]}" --help -v --version -- -
+    check_normal "non-ASCII arguments" "${run[@]}" "héllo" "日本語" $'\xff\xfe'
+    check_normal "2000 arguments" "${run[@]}" "${many[@]}"
+}
+
+case_environment() {
+    local keep=() name
+    for name in ${KEEP_ENV:-}; do
+        [ -n "${!name+x}" ] && keep+=("$name=${!name}")
+    done
+    check_normal "empty environment" env -i "${keep[@]}" "${run[@]}"
+    check_normal "unknown locale" env LC_ALL=xx_YY.bogus LANG=xx_YY "${run[@]}"
+    check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
+    check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
+}
+
+case_stdin() {
+    local status bound=30
+    need timeout
+    rm -f fifo
+    mkfifo fifo || harness_error "cannot make a FIFO"
+    # Held open for writing by this shell, the FIFO never delivers a byte and
+    # never reaches end of file: a program that reads it waits until killed.
+    exec 3<>fifo || harness_error "cannot open the FIFO"
+    rm -f out err
+    timeout "$bound" "${run[@]}" <&3 >out 2>err
+    status=$?
+    exec 3>&-
+    if [ "$status" -eq 124 ]; then
+        fail "silent open pipe on stdin: still running after ${bound}s, so it reads stdin"
+    else
+        expect_normal "silent open pipe on stdin" "$status"
+    fi
+
+    rm -f out err
+    "${run[@]}" <&- >out 2>err
+    expect_normal "closed stdin" $?
+
+    check_normal "stdin from /dev/null" "${run[@]}" </dev/null
+
+    : >empty || harness_error "cannot write an empty file"
+    check_normal "stdin from an empty file" "${run[@]}" <empty
+}
+
+case_line_flush() {
+    need strace
+    local status esc=${nl//$'\r'/\\r}
+    esc=${esc//$'\n'/\\n}
+    rm -f out err trace
+    # A leak checker needs ptrace for itself and gives up under strace.
+    ASAN_OPTIONS=detect_leaks=0 strace -qq -s 64 -o trace \
+        -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+        "${run[@]}" >out 2>err
+    status=$?
+    expect_normal "under strace" "$status"
+    [ -s trace ] || harness_error "strace wrote no trace"
+    sed -nE 's/^((write|writev|pwrite64|pwritev2?)\(1, .*)/\1/p' trace | sed -E 's/ +/ /g' >writes
+    expect_bytes "write calls on stdout" writes \
+        "write(1, \"a cup$esc\", $((5 + ${#nl}))) = $((5 + ${#nl}))
+write(1, \"give me$esc\", $((7 + ${#nl}))) = $((7 + ${#nl}))
+"
+}
+
+case_write_error() {
+    rm -f err
+    "${run[@]}" >&- 2>err
+    expect_write_error "stdout closed" $? "Bad file descriptor"
+
+    [ -w /dev/full ] || harness_error "/dev/full is missing"
+    rm -f err
+    "${run[@]}" >/dev/full 2>err
+    expect_write_error "stdout on /dev/full" $? "No space left on device"
+}
+
+case_memcheck() {
+    need valgrind
+    local status
+    rm -f out err
+    valgrind -q --error-exitcode=100 --leak-check=full --show-leak-kinds=all \
+        --errors-for-leak-kinds=all "${run[@]}" >out 2>err
+    status=$?
+    [ "$status" -ne 100 ] || fail "memcheck found errors or leaks (below)"
+    expect_normal "under memcheck" "$status"
+}
+
+case_cmd_redirect() {
+    local exe status
+    exe=$(basename "$program")
+    cp "$program" "$exe" || harness_error "cannot copy $program here"
+    rm -f out.txt
+    "${runner[@]}" cmd /c "$exe > out.txt"
+    status=$?
+    expect_status "cmd /c with > out.txt" "$status" 0
+    expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
+}
+
+case_pe_image() {
+    [ -n "${OBJDUMP:-}" ] || harness_error "OBJDUMP is not set"
+    local headers dll
+    headers=$("$OBJDUMP" -f -p "$program") || harness_error "$OBJDUMP cannot read $program"
+    grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE image for i386"
+    grep -qE '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$headers" || fail "not PE32"
+    grep -qE '^Subsystem[[:space:]].*\(Windows CUI\)' <<<"$headers" ||
+        fail "not a console (CUI) program"
+    local dlls
+    dlls=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)/\1/p' <<<"$headers")
+    [ -n "$dlls" ] || fail "no imported DLLs found: objdump output not understood"
+    for dll in $dlls; do
+        case ${dll,,} in
+        kernel32.dll | msvcrt.dll) ;;
+        *) fail "imports $dll, which Windows does not provide" ;;
+        esac
+    done
+}
+
+fn=case_${case_name//-/_}
+declare -F "$fn" >/dev/null || harness_error "no case named '$case_name'"
+"$fn"
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS: $case_name"
