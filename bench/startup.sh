@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Counts the instructions of one whole run, start-up included, with callgrind:
+# the floor (bench/floor.c, static, two write calls), the program, and
+# coreutils' printf printing the same two lines. Instruction counts repeat
+# exactly from run to run, unlike wall time.
+#
+# usage: bench/startup.sh [PROGRAM]   (default: build/string-swap-demo)
+# Exits 1 when the program misses a goal: at most 2.5 times the floor and at
+# most half of printf.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+program=${1:-$here/../build/string-swap-demo}
+[ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
+for tool in valgrind cc; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
+done
+printf_bin=$(type -P printf) || { echo "coreutils' printf is not installed" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -static -o "$work/floor" "$here/floor.c"
+
+# instructions COMMAND...: the instructions one run of COMMAND executes.
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -nE 's/^==[0-9]+== Collected : ([0-9]+)$/\1/p'
+}
+
+floor=$(instructions "$work/floor")
+demo=$(instructions "$program")
+coreutils=$(instructions "$printf_bin" 'a cup\ngive me\n')
+[ -n "$floor" ] && [ -n "$demo" ] && [ -n "$coreutils" ] || { echo "callgrind gave no count" >&2; exit 2; }
+
+awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" 'BEGIN {
+    printf "%-18s %12s %10s\n", "one whole run", "instructions", "x floor"
+    printf "%-18s %12d %10.2f\n", "floor (static C)", floor, 1
+    printf "%-18s %12d %10.2f\n", "string-swap-demo", demo, demo / floor
+    printf "%-18s %12d %10.2f\n", "coreutils printf", coreutils, coreutils / floor
+    printf "string-swap-demo / printf: %.2f\n", demo / coreutils
+    ok = demo <= 2.5 * floor && 2 * demo <= coreutils
+    printf "goals (<= 2.5 x floor, <= 0.5 x printf): %s\n", ok ? "met" : "MISSED"
+    exit !ok
+}'
