@@ -103,16 +103,33 @@ case_file() {
 }
 
 case_terminal() {
-    need script
-    local cmd status
+    need tmux
+    local cmd screen="" i
     printf -v cmd '%q ' "${run[@]}"
-    rm -f out
-    # script gives the program a terminal for stdout and stderr; the terminal
-    # turns each LF into CR LF on the way out.
-    script -qec "$cmd" /dev/null </dev/null >out 2>&1
-    status=$?
-    expect_status "stdout on a terminal" "$status" 0
-    expect_bytes "stdout on a terminal" out "${expected_out//$'\n'/$'\r\n'}"
+    # A private tmux server gives the program a terminal of its own. The marker
+    # line comes after the program's output, so once it is on the screen, all
+    # that the program wrote is too; sleep keeps the screen up to be read.
+    terminal() { env -u TMUX tmux -L "string-swap-demo-test-$$" -f /dev/null "$@"; }
+    terminal new-session -d -x 80 -y 12 \
+        "$cmd; printf 'exit status %d\\n' \$?; exec sleep infinity" ||
+        harness_error "tmux cannot start a session"
+    for ((i = 0; i < 300; i++)); do
+        screen=$(terminal capture-pane -p -e) || break
+        [[ $screen == *"exit status "* ]] && break
+        sleep 0.1
+    done
+    terminal kill-server 2>/dev/null
+    if [[ $screen != *"exit status "* ]]; then
+        fail "on a terminal: still running after 30s, so it waits on the terminal"
+        return
+    fi
+    # -e keeps colours and other attributes, so only plain text matches.
+    printf '%s\n' "$screen" >screen || harness_error "cannot write the screen"
+    expect_bytes "on a terminal, the screen" screen \
+        "a cup
+give me
+exit status 0
+"
 }
 
 case_args() {
