@@ -29,7 +29,10 @@ instructions() {
 floor=$(instructions "$work/floor")
 demo=$(instructions "$program")
 coreutils=$(instructions "$printf_bin" 'a cup\ngive me\n')
-[ -n "$floor" ] && [ -n "$demo" ] && [ -n "$coreutils" ] || { echo "callgrind gave no count" >&2; exit 2; }
+if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
+    echo "callgrind gave no count" >&2
+    exit 2
+fi
 
 awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" 'BEGIN {
     printf "%-18s %12s %10s\n", "one whole run", "instructions", "x floor"

@@ -219,7 +219,10 @@ case_memcheck() {
     valgrind -q --error-exitcode=100 --leak-check=full --show-leak-kinds=all \
         --errors-for-leak-kinds=all "${run[@]}" >out 2>err
     status=$?
-    [ "$status" -ne 100 ] || fail "memcheck found errors or leaks (below)"
+    if [ "$status" -eq 100 ]; then
+        fail "memcheck found errors or leaks:"
+        cat err >&2
+    fi
     expect_normal "under memcheck" "$status"
 }
 
