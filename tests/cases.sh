@@ -8,6 +8,9 @@
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
 #   OBJDUMP      objdump that reads the program's format (pe-image)
+#   CPACK, CPACK_CONFIG, PACKAGED_PROGRAM
+#                cpack, the build's CPackConfig.cmake, and where the program
+#                lies in the package (package)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
@@ -235,6 +238,38 @@ case_cmd_redirect() {
     status=$?
     expect_status "cmd /c with > out.txt" "$status" 0
     expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
+}
+
+case_package() {
+    if [ -z "${CPACK:-}" ] || [ -z "${CPACK_CONFIG:-}" ] || [ -z "${PACKAGED_PROGRAM:-}" ]; then
+        harness_error "CPACK, CPACK_CONFIG and PACKAGED_PROGRAM must be set"
+    fi
+    local archives top
+    rm -rf packages unpacked
+    mkdir unpacked || harness_error "cannot make a folder"
+    if ! "$CPACK" --config "$CPACK_CONFIG" -B "$PWD/packages" >cpack.log 2>&1; then
+        cat cpack.log >&2
+        fail "cpack failed"
+        return
+    fi
+    shopt -s nullglob
+    archives=(packages/*.zip packages/*.tar.gz)
+    shopt -u nullglob
+    if [ ${#archives[@]} -ne 1 ]; then
+        fail "expected one archive, cpack made: $(ls packages)"
+        return
+    fi
+    (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
+    top=(unpacked/*)
+    if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
+        fail "the archive has no single top folder"
+    fi
+    [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
+        fail "no $PACKAGED_PROGRAM in the archive"
+        return
+    }
+    find unpacked -name README.md | grep -q . || fail "the archive holds no README.md"
+    check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
 }
 
 case_pe_image() {
