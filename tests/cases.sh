@@ -175,10 +175,7 @@ case_stdin() {
         expect_normal "silent open pipe on stdin" "$status"
     fi
 
-    rm -f out err
-    "${run[@]}" <&- >out 2>err
-    expect_normal "closed stdin" $?
-
+    check_normal "closed stdin" "${run[@]}" <&-
     check_normal "stdin from /dev/null" "${run[@]}" </dev/null
 
     : >empty || harness_error "cannot write an empty file"
@@ -187,7 +184,7 @@ case_stdin() {
 
 case_line_flush() {
     need strace
-    local status esc=${nl//$'\r'/\\r}
+    local status line want="" esc=${nl//$'\r'/\\r}
     esc=${esc//$'\n'/\\n}
     rm -f out err trace
     # A leak checker needs ptrace for itself and gives up under strace.
@@ -198,10 +195,11 @@ case_line_flush() {
     expect_normal "under strace" "$status"
     [ -s trace ] || harness_error "strace wrote no trace"
     sed -nE 's/^((write|writev|pwrite64|pwritev2?)\(1, .*)/\1/p' trace | sed -E 's/ +/ /g' >writes
-    expect_bytes "write calls on stdout" writes \
-        "write(1, \"a cup$esc\", $((5 + ${#nl}))) = $((5 + ${#nl}))
-write(1, \"give me$esc\", $((7 + ${#nl}))) = $((7 + ${#nl}))
-"
+    # One write call per line, each the whole line, as strace prints it.
+    for line in "a cup" "give me"; do
+        want+="write(1, \"$line$esc\", $((${#line} + ${#nl}))) = $((${#line} + ${#nl}))"$'\n'
+    done
+    expect_bytes "write calls on stdout" writes "$want"
 }
 
 case_write_error() {
