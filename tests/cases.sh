@@ -39,7 +39,10 @@ lf) nl=$'\n' ;;
 crlf) nl=$'\r\n' ;;
 *) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
 esac
-expected_out="a cup${nl}give me${nl}"
+# The program's two lines, in order; every expectation below is built from them.
+lines=("a cup" "give me")
+expected_out=$(printf "%s$nl" "${lines[@]}"; printf x)
+expected_out=${expected_out%x}
 
 failures=0
 fail() {
@@ -128,9 +131,7 @@ case_terminal() {
     fi
     # -e keeps colours and other attributes, so only plain text matches.
     printf '%s\n' "$screen" >screen || harness_error "cannot write the screen"
-    expect_bytes "on a terminal, the screen" screen \
-        "a cup
-give me
+    expect_bytes "on a terminal, the screen" screen "$(printf '%s\n' "${lines[@]}")
 exit status 0
 "
 }
@@ -196,7 +197,7 @@ case_line_flush() {
     [ -s trace ] || harness_error "strace wrote no trace"
     sed -nE 's/^((write|writev|pwrite64|pwritev2?)\(1, .*)/\1/p' trace | sed -E 's/ +/ /g' >writes
     # One write call per line, each the whole line, as strace prints it.
-    for line in "a cup" "give me"; do
+    for line in "${lines[@]}"; do
         want+="write(1, \"$line$esc\", $((${#line} + ${#nl}))) = $((${#line} + ${#nl}))"$'\n'
     done
     expect_bytes "write calls on stdout" writes "$want"
