@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The least a program can do to print the two lines: two write calls and
    nothing else. Linked statically, it is the start-up floor. */
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Counts the instructions of one whole run, start-up included, with callgrind:
 # the floor (bench/floor.c, static, two write calls), the program, and
 # coreutils' printf printing the same two lines. Instruction counts repeat

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exchanging two equal-length strings: the member swap trades their storage,
 // the textbook exchange copies every character three times.
 #include <benchmark/benchmark.h>

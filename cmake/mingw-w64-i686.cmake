@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 32-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-i686).
 # When Wine is installed it becomes the emulator that CTest runs the .exe with.
 set(CMAKE_SYSTEM_NAME Windows)

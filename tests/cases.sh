@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs string-swap-demo the way a shell user would and checks one behaviour.
 #
 # usage: cases.sh CASE PROGRAM [RUNNER...]
