@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: MIT
+# The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere,
+# each with a stripped program and a SHA-256 file beside it.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PACKAGE_VENDOR "the string-swap-demo authors")
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
+set(CPACK_RESOURCE_FILE_README "${CMAKE_SOURCE_DIR}/README.md")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted-archive.cmake")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+# cpack runs in a process of its own, after the configure step: the time
+# stamps it writes have to be handed to it here.
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/cpack-project-config.cmake")
+file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" @ONLY CONTENT [[
+# Written by CMake when the build was configured; cpack reads it before each
+# package it makes.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@STRING_SWAP_DEMO_SOURCE_DATE_EPOCH@" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} "@STRING_SWAP_DEMO_SOURCE_DATE_EPOCH@")
+endif()
+# A zip stores its members' times as local time: in UTC they are the same
+# wherever the package is made.
+set(ENV{TZ} UTC)
+]])
+
+include(CPack)
