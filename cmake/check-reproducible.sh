@@ -16,8 +16,7 @@ presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(default windows-x86)
 
 scratch=()
-cleanup() { rm -rf "${scratch[@]}"; }
-trap cleanup EXIT
+trap 'rm -rf "${scratch[@]}"' EXIT
 first=$(mktemp -d)
 scratch+=("$first")
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
