@@ -8,10 +8,14 @@
 #   EOL          lf or crlf: the line terminator the program's platform writes
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
+#   VERSION      the version the build was configured with
 #   OBJDUMP      objdump that reads the program's format (pe-image)
-#   CPACK, CPACK_CONFIG, PACKAGED_PROGRAM
-#                cpack, the build's CPackConfig.cmake, and where the program
-#                lies in the package (package)
+#   COPYRIGHT    the copyright line the program's version information carries (pe-image)
+#   MANUAL       the configured manual page (manual)
+#   CPACK, CPACK_CONFIG, PACKAGED_PROGRAM, PACKAGED_FILES, NM
+#                cpack, the build's CPackConfig.cmake, where the program lies
+#                in the package, every file the package holds (both relative
+#                to its top folder), and nm for the program's format (package)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
@@ -241,9 +245,10 @@ case_cmd_redirect() {
 }
 
 case_package() {
-    if [ -z "${CPACK:-}" ] || [ -z "${CPACK_CONFIG:-}" ] || [ -z "${PACKAGED_PROGRAM:-}" ]; then
-        harness_error "CPACK, CPACK_CONFIG and PACKAGED_PROGRAM must be set"
-    fi
+    local name
+    for name in CPACK CPACK_CONFIG PACKAGED_PROGRAM PACKAGED_FILES NM; do
+        [ -n "${!name:-}" ] || harness_error "$name must be set"
+    done
     local archives top
     rm -rf packages unpacked
     mkdir unpacked || harness_error "cannot make a folder"
@@ -259,17 +264,40 @@ case_package() {
         fail "expected one archive, cpack made: $(ls packages)"
         return
     fi
+    [ -f "${archives[0]}.sha256" ] || fail "no ${archives[0]}.sha256 beside the archive"
+    (cd packages && sha256sum --quiet -c "${archives[0]#packages/}.sha256" >&2) ||
+        fail "the archive does not match its SHA-256 file"
+
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)
     if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
         fail "the archive has no single top folder"
+        return
     fi
+    (cd "${top[0]}" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >files
+    # shellcheck disable=SC2086 # a list of paths without spaces, one a word
+    printf '%s\n' $PACKAGED_FILES >expected-files
+    cmp -s expected-files files || fail "the archive holds other files than expected:$nl$(diff expected-files files)"
     [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
         fail "no $PACKAGED_PROGRAM in the archive"
         return
     }
-    find unpacked -name README.md | grep -q . || fail "the archive holds no README.md"
+
+    # Symbols stay in the build tree for debugging and are left out of the package.
+    [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
+    [ -z "$("$NM" "${top[0]}/$PACKAGED_PROGRAM" 2>/dev/null)" ] ||
+        fail "the packaged program is not stripped"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
+}
+
+case_manual() {
+    need mandoc
+    [ -f "${MANUAL:-}" ] || harness_error "MANUAL must name the manual page"
+    local messages
+    messages=$(mandoc -Tlint -Wwarning "$MANUAL" 2>&1)
+    [ -z "$messages" ] || fail "mandoc finds fault with the manual page:$nl$messages"
+    grep -qE "^\.TH STRING-SWAP-DEMO 1 [0-9]{4}-[0-9]{2}-[0-9]{2} \"string-swap-demo ${VERSION//./\\.}\"" "$MANUAL" ||
+        fail "the manual page's header does not carry version $VERSION"
 }
 
 case_pe_image() {
@@ -288,6 +316,61 @@ case_pe_image() {
         kernel32.dll | msvcrt.dll) ;;
         *) fail "imports $dll, which Windows does not provide" ;;
         esac
+    done
+    check_version_resource
+    check_manifest
+}
+
+# The strings of the VERSIONINFO resource, and its fixed part, which is what
+# Windows shows as the file's version.
+check_version_resource() {
+    need wrestool
+    need iconv
+    if [ -z "${VERSION:-}" ] || [ -z "${COPYRIGHT:-}" ]; then
+        harness_error "VERSION and COPYRIGHT must be set"
+    fi
+    wrestool -x --raw --type=16 "$program" >version.res 2>/dev/null || harness_error "wrestool cannot read $program"
+    if [ ! -s version.res ]; then
+        fail "no VERSIONINFO resource"
+        return
+    fi
+    # The strings are UTF-16; each value follows its key.
+    iconv -f UTF-16LE -t UTF-8 <version.res 2>/dev/null | tr -c '[:print:]' '\n' | grep -v '^$' >version.txt
+    local key want got
+    while IFS='|' read -r key want; do
+        got=$(awk -v key="$key" 'found { print; exit } $0 == key { found = 1 }' version.txt)
+        [ "$got" = "$want" ] || fail "version information: $key is '$got', expected '$want'"
+    done <<EOF
+FileVersion|$VERSION
+ProductVersion|$VERSION
+ProductName|string-swap-demo
+FileDescription|Exchanges two strings with std::string::swap and prints them
+LegalCopyright|$COPYRIGHT
+OriginalFilename|string-swap-demo.exe
+EOF
+    local major minor patch fixed
+    IFS=. read -r major minor patch <<<"$VERSION"
+    # VS_FIXEDFILEINFO: signature, structure version, then file and product
+    # versions as major.minor and patch.0 in little-endian 32-bit words.
+    fixed=$(printf '%04x%04x' "$major" "$minor" "$patch" 0 | sed -E 's/(..)(..)(..)(..)/\4 \3 \2 \1 /g')
+    od -An -v -tx1 version.res | tr -s ' \n' '  ' | grep -q "bd 04 ef fe 00 00 01 00 $fixed$fixed" ||
+        fail "the fixed file and product versions are not $VERSION.0"
+}
+
+check_manifest() {
+    wrestool -x --raw --type=24 --name=1 "$program" >manifest.xml 2>/dev/null || harness_error "wrestool cannot read $program"
+    if [ ! -s manifest.xml ]; then
+        fail "no application manifest"
+        return
+    fi
+    grep -qE '<requestedExecutionLevel level="asInvoker"' manifest.xml ||
+        fail "the manifest does not ask to run asInvoker"
+    local os id
+    # Windows 7, 8, 8.1, 10 and 11.
+    for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+        1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+        id="<supportedOS Id=\"{$os}\"/>"
+        grep -qF "$id" manifest.xml || fail "the manifest lacks $id"
     done
 }
 
