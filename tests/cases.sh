@@ -16,6 +16,9 @@
 #                cpack, the build's CPackConfig.cmake, where the program lies
 #                in the package, every file the package holds (both relative
 #                to its top folder), and nm for the program's format (package)
+#   DEB_DIR, DEB_REVISION
+#                the folder the deb-build fixture made the .deb in, and its
+#                Debian revision (deb-package, hardening, lintian)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
@@ -288,6 +291,99 @@ case_package() {
     [ -z "$("$NM" "${top[0]}/$PACKAGED_PROGRAM" 2>/dev/null)" ] ||
         fail "the packaged program is not stripped"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
+}
+
+# the_deb: sets deb to the one .deb in DEB_DIR, named as Debian names it.
+the_deb() {
+    if [ -z "${DEB_DIR:-}" ] || [ -z "${DEB_REVISION:-}" ]; then
+        harness_error "DEB_DIR and DEB_REVISION must be set"
+    fi
+    need dpkg-deb
+    local debs
+    shopt -s nullglob
+    debs=("$DEB_DIR"/*.deb)
+    shopt -u nullglob
+    [ ${#debs[@]} -eq 1 ] || harness_error "expected one .deb in $DEB_DIR, found ${#debs[@]}"
+    deb=${debs[0]}
+    local want
+    want=string-swap-demo_${VERSION}-${DEB_REVISION}_$(dpkg --print-architecture).deb
+    [ "$(basename "$deb")" = "$want" ] || fail "the package is $(basename "$deb"), expected $want"
+}
+
+# unpack_deb: the package's files, as dpkg would install them, in ./unpacked.
+unpack_deb() {
+    rm -rf unpacked
+    dpkg-deb -x "$deb" unpacked || harness_error "dpkg-deb cannot unpack $deb"
+}
+
+case_deb_package() {
+    local deb
+    the_deb
+    (cd "$DEB_DIR" && sha256sum --quiet -c "$(basename "$deb").sha256" >&2) ||
+        fail "the package does not match its SHA-256 file"
+
+    # Mode, owner and path of every entry.
+    dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >contents || harness_error "dpkg-deb cannot list $deb"
+    printf '%s\n' "drwxr-xr-x root/root ./" "drwxr-xr-x root/root ./usr/" \
+        "drwxr-xr-x root/root ./usr/bin/" "-rwxr-xr-x root/root ./usr/bin/string-swap-demo" \
+        "drwxr-xr-x root/root ./usr/share/" "drwxr-xr-x root/root ./usr/share/doc/" \
+        "drwxr-xr-x root/root ./usr/share/doc/string-swap-demo/" \
+        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/README.md.gz" \
+        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/changelog.Debian.gz" \
+        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/changelog.gz" \
+        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/copyright" \
+        "drwxr-xr-x root/root ./usr/share/lintian/" "drwxr-xr-x root/root ./usr/share/lintian/overrides/" \
+        "-rw-r--r-- root/root ./usr/share/lintian/overrides/string-swap-demo" \
+        "drwxr-xr-x root/root ./usr/share/man/" "drwxr-xr-x root/root ./usr/share/man/man1/" \
+        "-rw-r--r-- root/root ./usr/share/man/man1/string-swap-demo.1.gz" >expected-contents
+    cmp -s expected-contents contents ||
+        fail "the package's entries are not as expected:$nl$(diff expected-contents contents)"
+
+    local depends names name
+    depends=$(dpkg-deb -f "$deb" Depends) || harness_error "dpkg-deb cannot read the control data"
+    # The package names, without versions or alternatives' bars.
+    names=$(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
+    for name in libc6 libstdc++6; do
+        grep -qxF "$name" <<<"$names" || fail "Depends does not name $name: $depends"
+    done
+
+    unpack_deb
+    # gzip -9n: best compression flag, and no file name or time stamp.
+    local gz head
+    for gz in unpacked/usr/share/doc/string-swap-demo/changelog.Debian.gz \
+        unpacked/usr/share/man/man1/string-swap-demo.1.gz; do
+        head=$(od -An -tx1 -N9 "$gz" | tr -d ' \n')
+        [ "$head" = 1f8b08000000000002 ] || fail "$gz is not compressed with gzip -9n (header $head)"
+    done
+    [ -z "$(nm unpacked/usr/bin/string-swap-demo 2>/dev/null)" ] || fail "the packaged program is not stripped"
+    check_normal "the program from the package" unpacked/usr/bin/string-swap-demo
+}
+
+case_hardening() {
+    need readelf
+    local deb headers
+    the_deb
+    unpack_deb
+    headers=$(readelf --wide --file-header --program-headers --dynamic unpacked/usr/bin/string-swap-demo) ||
+        harness_error "readelf cannot read the packaged program"
+    if ! grep -qE '^ *Type: +DYN ' <<<"$headers" || ! grep -qE 'Flags:.* PIE' <<<"$headers"; then
+        fail "the program is not position-independent"
+    fi
+    grep -qE '^ *GNU_RELRO ' <<<"$headers" || fail "the program has no GNU_RELRO segment"
+    grep -qE '\(FLAGS\) +BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$headers" ||
+        fail "the program does not bind its symbols at start-up (BIND_NOW)"
+}
+
+case_lintian() {
+    need lintian
+    local deb report status
+    the_deb
+    report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1)
+    status=$?
+    # Each tag lintian reports starts with its level; a note (N:) explains an override.
+    if [ "$status" -ne 0 ] || grep -qE '^[EWIX]: ' <<<"$report"; then
+        fail "lintian does not accept the package (status $status):$nl$report"
+    fi
 }
 
 case_manual() {
