@@ -7,13 +7,13 @@
 # and locale, and without SOURCE_DATE_EPOCH, so the commit's time is the one
 # that counts.
 #
-# usage: cmake/check-reproducible.sh [PRESET...]   (default: default windows-x86)
+# usage: cmake/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default windows-x86)
+[ ${#presets[@]} -gt 0 ] || presets=(default windows-x86 deb)
 
 scratch=()
 trap 'rm -rf "${scratch[@]}"' EXIT
