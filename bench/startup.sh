@@ -5,12 +5,15 @@
 # coreutils' printf printing the same two lines. Instruction counts repeat
 # exactly from run to run, unlike wall time.
 #
-# usage: bench/startup.sh [PROGRAM]   (default: build/string-swap-demo)
-# Exits 1 when the program misses a goal: at most 2.5 times the floor and at
-# most half of printf.
+# usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR]]
+#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to 2.5.
+# Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
+# and at most half of printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=${1:-$here/../build/string-swap-demo}
+goal=${2:-2.5}
+[[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "MAX_X_FLOOR must be a number, not '$goal'" >&2; exit 2; }
 [ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
 for tool in valgrind cc; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
@@ -35,13 +38,13 @@ if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
     exit 2
 fi
 
-awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" 'BEGIN {
+awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" -v goal="$goal" 'BEGIN {
     printf "%-18s %12s %10s\n", "one whole run", "instructions", "x floor"
     printf "%-18s %12d %10.2f\n", "floor (static C)", floor, 1
     printf "%-18s %12d %10.2f\n", "string-swap-demo", demo, demo / floor
     printf "%-18s %12d %10.2f\n", "coreutils printf", coreutils, coreutils / floor
     printf "string-swap-demo / printf: %.2f\n", demo / coreutils
-    ok = demo <= 2.5 * floor && 2 * demo <= coreutils
-    printf "goals (<= 2.5 x floor, <= 0.5 x printf): %s\n", ok ? "met" : "MISSED"
+    ok = demo <= goal * floor && 2 * demo <= coreutils
+    printf "goals (<= %s x floor, <= 0.5 x printf): %s\n", goal, ok ? "met" : "MISSED"
     exit !ok
 }'

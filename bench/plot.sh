@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the swap benchmark and draws its time per exchange against the length,
+# log-log, for the member swap and for the copy exchange, with the standard
+# library's short-string capacity marked. The title names the library, the
+# compiler and the machine the run came from.
+#
+# usage: bench/plot.sh BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]
+#   BENCHMARK  a built swap-benchmark, e.g. build/default/bench/swap-benchmark
+#   options such as --benchmark_min_time=0.01 are handed to the benchmark,
+#   whose own table is printed as it runs.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+    echo "usage: bench/plot.sh BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]" >&2
+    exit 2
+fi
+benchmark=$1 output=$2
+shift 2
+[ -x "$benchmark" ] || { echo "no benchmark at $benchmark: build the swap-benchmark target first" >&2; exit 2; }
+command -v gnuplot >/dev/null || { echo "gnuplot is not installed (Debian package gnuplot-nox)" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The console's table goes on to stdout, from the same run as the figure.
+"$benchmark" --benchmark_out="$work/run.json" --benchmark_out_format=json "$@"
+
+# Google Benchmark writes one key a line. Each run becomes a line "length ns"
+# in NAME.dat; the context's keys become lines "key=value" in context.
+awk -v work="$work" '
+    function value(line) {
+        sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
+        return line
+    }
+    /^  "benchmarks"/ { in_runs = 1 }
+    !in_runs && /^    "(host_name|num_cpus|mhz_per_cpu|compiler|standard_library|short_string_capacity)":/ {
+        key = $1; gsub(/[":]/, "", key)
+        print key "=" value($0) > (work "/context")
+    }
+    in_runs && /"name":/ { name = value($0) }
+    in_runs && /"run_type":/ { run_type = value($0) }
+    in_runs && /"real_time":/ { time = value($0) + 0 }
+    in_runs && /"time_unit":/ && run_type == "iteration" {
+        unit = value($0)
+        scale = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9
+        split(name, part, "/")
+        printf "%s %.6g\n", part[2], time * scale > (work "/" part[1] ".dat")
+    }
+' "$work/run.json"
+for file in context BM_MemberSwap.dat BM_CopyExchange.dat; do
+    [ -s "$work/$file" ] || { echo "the benchmark's output holds no $file" >&2; exit 1; }
+done
+
+declare -A context
+while IFS='=' read -r key value; do context[$key]=$value; done <"$work/context"
+capacity=${context[short_string_capacity]:-}
+[[ $capacity =~ ^[0-9]+$ ]] || { echo "the benchmark reports no short-string capacity" >&2; exit 1; }
+machine="${context[num_cpus]:-?} CPUs at ${context[mhz_per_cpu]:-?} MHz (host ${context[host_name]:-?})"
+library="${context[standard_library]:-?}, compiler ${context[compiler]:-?}"
+
+gnuplot <<GNUPLOT
+set terminal svg size 800,520 dynamic noenhanced font "sans,12" background "white"
+set output "$output"
+set title "Exchanging two std::string of equal length\n$library; $machine"
+set logscale xy
+set xlabel "length of each string (characters)"
+set ylabel "time per exchange"
+set xrange [0.8:2.2e7]
+set xtics ("1" 1, "16" 16, "256" 256, "4 Ki" 4096, "64 Ki" 65536, "1 Mi" 1048576, "16 Mi" 16777216)
+set ytics ("1 ns" 1, "10 ns" 10, "100 ns" 100, "1 µs" 1e3, "10 µs" 1e4, "100 µs" 1e5, "1 ms" 1e6, "10 ms" 1e7, "100 ms" 1e8, "1 s" 1e9)
+set grid xtics ytics
+set key top left
+set arrow from $capacity, graph 0 to $capacity, graph 1 nohead dashtype 2 linecolor "gray40"
+set label "short-string capacity: $capacity" at $capacity, graph 0.5 offset 0.5, 0 textcolor "gray40"
+plot "$work/BM_CopyExchange.dat" with linespoints pointtype 7 pointsize 0.6 title "copy exchange through a temporary", \
+     "$work/BM_MemberSwap.dat" with linespoints pointtype 5 pointsize 0.6 title "member swap: first.swap(second)"
+GNUPLOT
+echo "wrote $output"
