@@ -17,8 +17,8 @@
 #                in the package, every file the package holds (both relative
 #                to its top folder), and nm for the program's format (package)
 #   DEB_DIR, DEB_REVISION
-#                the folder the deb-build fixture made the .deb in, and its
-#                Debian revision (deb-package, hardening, lintian)
+#                the folder deb-build makes the .deb in, and its Debian
+#                revision (deb-build, deb-package, hardening, lintian)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
@@ -247,6 +247,24 @@ case_cmd_redirect() {
     expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
 }
 
+# expect_checksum PACKAGE: the SHA-256 file beside PACKAGE vouches for it,
+# checked as a user checks a download, in the package's folder.
+expect_checksum() {
+    local name
+    name=$(basename "$1")
+    if [ ! -f "$1.sha256" ]; then
+        fail "no $name.sha256 beside the package"
+        return
+    fi
+    (cd "$(dirname "$1")" && sha256sum --quiet -c "$name.sha256" >&2) ||
+        fail "$name does not match its SHA-256 file"
+}
+
+# expect_stripped NM PROGRAM: PROGRAM has no symbol table left.
+expect_stripped() {
+    [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
+}
+
 case_package() {
     local name
     for name in CPACK CPACK_CONFIG PACKAGED_PROGRAM PACKAGED_FILES NM; do
@@ -267,9 +285,7 @@ case_package() {
         fail "expected one archive, cpack made: $(ls packages)"
         return
     fi
-    [ -f "${archives[0]}.sha256" ] || fail "no ${archives[0]}.sha256 beside the archive"
-    (cd packages && sha256sum --quiet -c "${archives[0]#packages/}.sha256" >&2) ||
-        fail "the archive does not match its SHA-256 file"
+    expect_checksum "${archives[0]}"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)
@@ -288,9 +304,20 @@ case_package() {
 
     # Symbols stay in the build tree for debugging and are left out of the package.
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
-    [ -z "$("$NM" "${top[0]}/$PACKAGED_PROGRAM" 2>/dev/null)" ] ||
-        fail "the packaged program is not stripped"
+    expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
+}
+
+# The fixture of the other deb cases: the .deb, made afresh in DEB_DIR.
+case_deb_build() {
+    if [ -z "${CPACK:-}" ] || [ -z "${CPACK_CONFIG:-}" ] || [ -z "${DEB_DIR:-}" ]; then
+        harness_error "CPACK, CPACK_CONFIG and DEB_DIR must be set"
+    fi
+    rm -rf "$DEB_DIR"
+    if ! "$CPACK" --config "$CPACK_CONFIG" -B "$DEB_DIR" >cpack.log 2>&1; then
+        cat cpack.log >&2
+        fail "cpack failed"
+    fi
 }
 
 # the_deb: sets deb to the one .deb in DEB_DIR, named as Debian names it.
@@ -319,8 +346,7 @@ unpack_deb() {
 case_deb_package() {
     local deb
     the_deb
-    (cd "$DEB_DIR" && sha256sum --quiet -c "$(basename "$deb").sha256" >&2) ||
-        fail "the package does not match its SHA-256 file"
+    expect_checksum "$deb"
 
     # Mode, owner and path of every entry.
     dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >contents || harness_error "dpkg-deb cannot list $deb"
@@ -355,7 +381,7 @@ case_deb_package() {
         head=$(od -An -tx1 -N9 "$gz" | tr -d ' \n')
         [ "$head" = 1f8b08000000000002 ] || fail "$gz is not compressed with gzip -9n (header $head)"
     done
-    [ -z "$(nm unpacked/usr/bin/string-swap-demo 2>/dev/null)" ] || fail "the packaged program is not stripped"
+    expect_stripped nm unpacked/usr/bin/string-swap-demo
     check_normal "the program from the package" unpacked/usr/bin/string-swap-demo
 }
 
