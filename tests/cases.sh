@@ -62,6 +62,14 @@ need() {
     command -v "$1" >/dev/null 2>&1 || harness_error "$1 is not installed"
 }
 
+# require_env NAME...: the caller has set every NAME.
+require_env() {
+    local name
+    for name in "$@"; do
+        [ -n "${!name:-}" ] || harness_error "$name must be set"
+    done
+}
+
 # expect_bytes LABEL FILE BYTES: FILE holds exactly BYTES.
 expect_bytes() {
     printf '%s' "$3" >expected.bin || harness_error "cannot write expected.bin"
@@ -265,19 +273,22 @@ expect_stripped() {
     [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
 }
 
+# run_cpack FOLDER: the build's packages, made afresh in FOLDER.
+run_cpack() {
+    require_env CPACK CPACK_CONFIG
+    rm -rf "$1"
+    "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return
+    cat cpack.log >&2
+    fail "cpack failed"
+    return 1
+}
+
 case_package() {
-    local name
-    for name in CPACK CPACK_CONFIG PACKAGED_PROGRAM PACKAGED_FILES NM; do
-        [ -n "${!name:-}" ] || harness_error "$name must be set"
-    done
+    require_env PACKAGED_PROGRAM PACKAGED_FILES NM
     local archives top
-    rm -rf packages unpacked
+    rm -rf unpacked
     mkdir unpacked || harness_error "cannot make a folder"
-    if ! "$CPACK" --config "$CPACK_CONFIG" -B "$PWD/packages" >cpack.log 2>&1; then
-        cat cpack.log >&2
-        fail "cpack failed"
-        return
-    fi
+    run_cpack "$PWD/packages" || return
     shopt -s nullglob
     archives=(packages/*.zip packages/*.tar.gz)
     shopt -u nullglob
@@ -310,21 +321,13 @@ case_package() {
 
 # The fixture of the other deb cases: the .deb, made afresh in DEB_DIR.
 case_deb_build() {
-    if [ -z "${CPACK:-}" ] || [ -z "${CPACK_CONFIG:-}" ] || [ -z "${DEB_DIR:-}" ]; then
-        harness_error "CPACK, CPACK_CONFIG and DEB_DIR must be set"
-    fi
-    rm -rf "$DEB_DIR"
-    if ! "$CPACK" --config "$CPACK_CONFIG" -B "$DEB_DIR" >cpack.log 2>&1; then
-        cat cpack.log >&2
-        fail "cpack failed"
-    fi
+    require_env DEB_DIR
+    run_cpack "$DEB_DIR"
 }
 
 # the_deb: sets deb to the one .deb in DEB_DIR, named as Debian names it.
 the_deb() {
-    if [ -z "${DEB_DIR:-}" ] || [ -z "${DEB_REVISION:-}" ]; then
-        harness_error "DEB_DIR and DEB_REVISION must be set"
-    fi
+    require_env DEB_DIR DEB_REVISION VERSION
     need dpkg-deb
     local debs
     shopt -s nullglob
@@ -423,7 +426,7 @@ case_manual() {
 }
 
 case_pe_image() {
-    [ -n "${OBJDUMP:-}" ] || harness_error "OBJDUMP is not set"
+    require_env OBJDUMP
     local headers dll
     headers=$("$OBJDUMP" -f -p "$program") || harness_error "$OBJDUMP cannot read $program"
     grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE image for i386"
@@ -448,9 +451,7 @@ case_pe_image() {
 check_version_resource() {
     need wrestool
     need iconv
-    if [ -z "${VERSION:-}" ] || [ -z "${COPYRIGHT:-}" ]; then
-        harness_error "VERSION and COPYRIGHT must be set"
-    fi
+    require_env VERSION COPYRIGHT
     wrestool -x --raw --type=16 "$program" >version.res 2>/dev/null || harness_error "wrestool cannot read $program"
     if [ ! -s version.res ]; then
         fail "no VERSIONINFO resource"
