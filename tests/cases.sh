@@ -273,6 +273,28 @@ expect_stripped() {
     [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
 }
 
+# expect_no_builder ARCHIVE: no member of ARCHIVE names an owner but 0/0, so
+# that it unpacks as root to files root owns, whoever made it.
+expect_no_builder() {
+    local owners report
+    case $1 in
+    *.tar.gz)
+        need tar
+        owners=$(tar --numeric-owner -tvzf "$1" | awk '{ print $2 }' | sort -u) ||
+            harness_error "tar cannot list $1"
+        [ "$owners" = 0/0 ] || fail "$1 names owners other than 0/0: $owners"
+        ;;
+    *.zip)
+        need zipinfo
+        # Info-ZIP's Unix extra fields are the ones that carry a uid and gid.
+        report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
+        owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
+        [ -z "$owners" ] || fail "$1 stores the members' Unix owners:$nl$owners"
+        ;;
+    *) harness_error "no owner check for $1" ;;
+    esac
+}
+
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER.
 run_cpack() {
     require_env CPACK CPACK_CONFIG
@@ -297,6 +319,7 @@ case_package() {
         return
     fi
     expect_checksum "${archives[0]}"
+    expect_no_builder "${archives[0]}"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)

@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: MIT
+# Makes the source release, as `make dist` does: the committed files of HEAD
+# under one top folder, owned by 0/0, modes 0644 and 0755, times from the
+# commit, with the commit's time stamped into packaging/source-date-epoch.
+# git archive writes all of that itself; gzip -n keeps its own name and time
+# out. A SHA-256 file is written beside it.
+#
+# usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake
+foreach(variable GIT GZIP SOURCE_DIR OUTPUT_DIR NAME)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "dist.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --verify --quiet HEAD
+  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "The source release is made from a git checkout with at least one "
+                      "commit, and ${SOURCE_DIR} is none")
+endif()
+execute_process(
+  COMMAND "${GIT}" -C "${SOURCE_DIR}" status --porcelain --untracked-files=no
+  OUTPUT_VARIABLE changes
+  COMMAND_ERROR_IS_FATAL ANY)
+if(NOT changes STREQUAL "")
+  message(WARNING "The tree has uncommitted changes: ${NAME}.tar.gz holds commit ${commit} "
+                  "as committed, without them.")
+endif()
+
+set(tarball "${OUTPUT_DIR}/${NAME}.tar.gz")
+file(MAKE_DIRECTORY "${OUTPUT_DIR}")
+# git archive's default umask, 002, would give 0664 and 0775.
+execute_process(
+  COMMAND "${GIT}" -C "${SOURCE_DIR}" -c tar.umask=022 archive --format=tar "--prefix=${NAME}/" "${commit}"
+  COMMAND "${GZIP}" -9n
+  OUTPUT_FILE "${tarball}.part"
+  COMMAND_ERROR_IS_FATAL ANY)
+file(RENAME "${tarball}.part" "${tarball}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E sha256sum "${NAME}.tar.gz"
+  WORKING_DIRECTORY "${OUTPUT_DIR}"
+  OUTPUT_FILE "${tarball}.sha256"
+  COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "Source release of ${commit}: ${tarball}")

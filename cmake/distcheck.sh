@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# distcheck: proves a source tarball as a user meets it. It is unpacked, made
+# read-only, configured out of tree with the plain commands a user types,
+# built, tested and installed into a staging folder, all as an unprivileged
+# user (nobody, when this runs as root, since root writes through read-only
+# modes). A build that writes into its source tree fails here.
+#
+# usage: cmake/distcheck.sh TARBALL
+# exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
+set -euo pipefail
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: distcheck.sh TARBALL" >&2
+    exit 2
+fi
+tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+name=$(basename "$tarball" .tar.gz)
+
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+cp "$tarball" "$work/"
+as_user=()
+user=$(id -un)
+if [ "$(id -u)" -eq 0 ]; then
+    user=nobody
+    id "$user" >/dev/null 2>&1 || { echo "distcheck: no user '$user' to build as" >&2; exit 2; }
+    chown -R "$user:$(id -gn "$user")" "$work"
+    as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
+fi
+chmod 0755 "$work"
+
+echo "distcheck: $name as $user in $work"
+# shellcheck disable=SC2016 # expanded by the inner shell
+if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipefail -c '
+    cd "$HOME"
+    tar -xzf "$NAME.tar.gz"
+    chmod -R a-w "$NAME"
+    cmake -S "$NAME" -B build 2>&1 | tee configure.log
+    if grep -q "carry this build.s time" configure.log; then
+        echo "distcheck: the tarball does not date its own source" >&2
+        exit 1
+    fi
+    cmake --build build --parallel
+    ctest --test-dir build --output-on-failure --parallel 4
+    DESTDIR="$HOME/stage" cmake --install build
+    prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
+    for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
+        [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
+    done
+    [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "a cup\ngive me")" ] ||
+        { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
+'; then
+    echo "distcheck: $name FAILED" >&2
+    exit 1
+fi
+echo "distcheck: $name is ready for distribution"
