@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the release artefacts of the committed HEAD twice and compares them
-# byte for byte. The two builds start from clean clones in different folders
-# (the second on a tmpfs when /dev/shm takes it), at least two seconds apart
-# (a zip's times have two-second steps), under a different umask, time zone
-# and locale, and without SOURCE_DATE_EPOCH, so the commit's time is the one
-# that counts.
+# byte for byte, the source tarball among them.
+#
+# The first build runs from a clean clone as the caller. The second runs as
+# another user (nobody, when the caller is root; root in a user namespace of
+# its own otherwise), at least two seconds later (a zip's times have
+# two-second steps), in another folder (on a tmpfs when /dev/shm takes it),
+# under another umask, time zone and locale: it makes the source tarball from
+# a clone of its own, then builds from that tarball unpacked, without git
+# history, as a user of the release would. Neither sees SOURCE_DATE_EPOCH, so
+# the commit's time, from git or stamped in the tarball, is the one that
+# counts.
 #
 # usage: cmake/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
@@ -22,22 +28,55 @@ scratch+=("$first")
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 scratch+=("$second")
 
-# build FOLDER UMASK TZ LOCALE: clones HEAD into FOLDER/src and makes every
-# preset's artefacts there.
+as_other=()
+if [ "$(id -u)" -eq 0 ]; then
+    other=nobody
+    as_other=(setpriv --reuid="$(id -u "$other")" --regid="$(id -g "$other")" --clear-groups)
+elif unshare --map-root-user true 2>/dev/null; then
+    other="root in a user namespace"
+    as_other=(unshare --map-root-user)
+else
+    other="$(id -un) (no user namespaces here: the builder does not vary)"
+fi
+
+# release FOLDER: makes every preset's artefacts in FOLDER, a source tree.
+release() {
+    cd "$1"
+    for preset in "${presets[@]}"; do
+        cmake --preset "$preset" -DBUILD_TESTING=OFF
+        cmake --build --preset "$preset"
+        cpack --preset "$preset"
+    done
+}
+
+# build FOLDER UMASK TZ LOCALE HOW: clones HEAD into FOLDER/src and, when HOW
+# is "git", makes the release there; when HOW is "tarball", it makes the source
+# tarball there and the release from it, unpacked in FOLDER/release.
 build() {
-    local folder=$1 log=$1/build.log
-    echo "building in $folder (umask $2, TZ=$3, LC_ALL=$4)"
+    local folder=$1 how=$5 log=$1/build.log
+    echo "building in $folder from $how (umask $2, TZ=$3, LC_ALL=$4)"
+    git clone -q --no-hardlinks "$top" "$folder/src"
+    if [ "$how" = tarball ] && [ ${#as_other[@]} -gt 0 ] && [ "${as_other[0]}" = setpriv ]; then
+        chown -R "$other:" "$folder"
+    fi
     if ! (
         umask "$2"
-        export TZ=$3 LC_ALL=$4 LANG=$4
+        export TZ=$3 LC_ALL=$4 LANG=$4 HOME=$folder
         unset SOURCE_DATE_EPOCH
-        git clone -q --no-hardlinks "$top" "$folder/src"
-        cd "$folder/src"
-        for preset in "${presets[@]}"; do
-            cmake --preset "$preset" -DBUILD_TESTING=OFF
-            cmake --build --preset "$preset"
-            cpack --preset "$preset"
-        done
+        if [ "$how" = git ]; then
+            release "$folder/src"
+            cmake --workflow --preset dist
+        else
+            export -f release
+            export PRESETS="${presets[*]}" FOLDER=$folder
+            # shellcheck disable=SC2016 # expanded by the other user's shell
+            "${as_other[@]}" bash -euo pipefail -c '
+                read -ra presets <<<"$PRESETS"
+                cd "$FOLDER/src" && cmake --workflow --preset dist
+                mkdir "$FOLDER/release" && cd "$FOLDER/release"
+                tar -xzf "$FOLDER"/src/build/dist/*.tar.gz --strip-components=1
+                release "$FOLDER/release"'
+        fi
     ) >"$log" 2>&1; then
         cat "$log" >&2
         echo "the build in $folder failed" >&2
@@ -46,38 +85,46 @@ build() {
 }
 
 # artefacts FOLDER: the release artefacts of every preset, one path a line,
-# relative to the clone.
+# relative to FOLDER.
 artefacts() {
-    (cd "$1/src" && for preset in "${presets[@]}"; do
+    (cd "$1" && for preset in "${presets[@]}"; do
         find "build/$preset" -maxdepth 1 -type f \( -name string-swap-demo -o -name '*.exe' \
             -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.deb' -o -name '*.sha256' \) -print
     done | LC_ALL=C sort)
 }
 
-build "$first" 022 UTC C
+build "$first" 022 UTC C git
 sleep 2
-build "$second" 077 Pacific/Kiritimati C.UTF-8
+echo "the second build runs as $other"
+build "$second" 077 Pacific/Kiritimati C.UTF-8 tarball
 
-mapfile -t made < <(artefacts "$first")
-if [ ${#made[@]} -eq 0 ] || [ "$(artefacts "$second")" != "$(printf '%s\n' "${made[@]}")" ]; then
-    echo "the two builds made different sets of artefacts:" >&2
-    diff <(artefacts "$first") <(artefacts "$second") >&2 || true
-    exit 1
-fi
-
+# compare A B: reports whether files A and B hold the same bytes.
 status=0
-for artefact in "${made[@]}"; do
-    if cmp -s "$first/src/$artefact" "$second/src/$artefact"; then
-        echo "identical: $artefact $(sha256sum <"$first/src/$artefact" | cut -d' ' -f1)"
-        continue
+compare() {
+    if cmp -s "$1" "$2"; then
+        echo "identical: ${1#"$first"/*/} $(sha256sum <"$1" | cut -d' ' -f1)"
+        return
     fi
     status=1
-    echo "DIFFERENT: $artefact" >&2
+    echo "DIFFERENT: $1 $2" >&2
     if command -v diffoscope >/dev/null; then
-        diffoscope "$first/src/$artefact" "$second/src/$artefact" >&2 || true
+        diffoscope "$1" "$2" >&2 || true
     else
-        cmp -l "$first/src/$artefact" "$second/src/$artefact" | head -n 20 >&2 || true
+        cmp -l "$1" "$2" | head -n 20 >&2 || true
         echo "(install diffoscope for a readable report)" >&2
     fi
+}
+
+mapfile -t made < <(artefacts "$first/src")
+if [ ${#made[@]} -eq 0 ] || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
+    echo "the two builds made different sets of artefacts:" >&2
+    diff <(artefacts "$first/src") <(artefacts "$second/release") >&2 || true
+    exit 1
+fi
+for artefact in "${made[@]}"; do
+    compare "$first/src/$artefact" "$second/release/$artefact"
+done
+for tarball in "$first"/src/build/dist/*.tar.gz*; do
+    compare "$tarball" "$second/src/build/dist/$(basename "$tarball")"
 done
 exit "$status"
