@@ -2,7 +2,7 @@
 # The Debian package (STRING_SWAP_DEMO_DEBIAN_PACKAGE, the deb preset): the
 # program linked against the system's shared runtimes and hardened as Debian
 # builds its own packages, installed as Debian policy lays a package out.
-if(STRING_SWAP_DEMO_STATIC)
+if(STRING_SWAP_DEMO_LINKS_STATICALLY)
   message(FATAL_ERROR "A Debian package links against the system's runtimes: "
                       "configure it with -DSTRING_SWAP_DEMO_STATIC=OFF")
 endif()

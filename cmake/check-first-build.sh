@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks the first build a user makes on a system unlike Debian's, in
+# scratch folders under build/ of the source tree:
+# - without static C and C++ libraries (as on Fedora, RHEL and macOS), hidden
+#   in a private mount namespace, the plain configure, build and ctest pass
+#   with a program linked against the shared runtimes;
+# - CXXFLAGS and LDFLAGS from the environment reach the compiler and the
+#   linker under a preset, beside the preset's own warnings;
+# - in a clone, a new commit followed by a build and cpack, without a
+#   configure, dates the package and the manual page with the new commit.
+#
+# usage: cmake/check-first-build.sh
+# exit status: 0 all three hold, 1 one does not, 2 the check cannot run (the
+# namespace needs root).
+set -euo pipefail
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+scratch=$source_dir/build/check-first-build
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "check-first-build: hiding the static libraries needs root (unshare -m)" >&2
+    exit 2
+fi
+static_libs=()
+for lib in libc.a libstdc++.a; do
+    path=$(c++ -print-file-name="$lib")
+    [ -f "$path" ] && static_libs+=("$(realpath "$path")")
+done
+echo "=== without ${static_libs[*]:-any static library}"
+# shellcheck disable=SC2016 # expanded by the inner shell
+unshare -m bash -euo pipefail -c '
+    scratch=$1 source_dir=$2
+    shift 2
+    for lib in "$@"; do mount --bind /dev/null "$lib"; done
+    cd "$source_dir"
+    cmake -S . -B "$scratch/plain" | tee "$scratch/configure.log"
+    cmake --build "$scratch/plain"
+    [ "$("$scratch/plain/string-swap-demo")" = "$(printf "a cup\ngive me")" ]
+    ctest --test-dir "$scratch/plain" --output-on-failure
+    grep -q "Linking against the shared runtimes" "$scratch/configure.log"
+    readelf --program-headers "$scratch/plain/string-swap-demo" | grep -q "Requesting program interpreter"
+' check-first-build "$scratch" "$source_dir" "${static_libs[@]}"
+
+echo "=== CXXFLAGS and LDFLAGS under the default preset"
+CXXFLAGS=-DSTRING_SWAP_DEMO_PROBE LDFLAGS=-Wl,--defsym=string_swap_demo_probe=0 \
+    cmake --preset default -B "$scratch/flags" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$scratch/flags" --verbose >"$scratch/flags.log" 2>&1
+for flag in -DSTRING_SWAP_DEMO_PROBE -Wl,--defsym=string_swap_demo_probe=0 -Wconversion; do
+    grep -qF -- "$flag" "$scratch/flags.log" || { echo "the build did not pass $flag" >&2; exit 1; }
+done
+
+echo "=== a new commit dates the next build"
+(
+    unset SOURCE_DATE_EPOCH
+    git clone -q "$source_dir" "$scratch/clone"
+    cd "$scratch/clone"
+    cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build >/dev/null
+    (cd build && cpack >/dev/null)
+    export GIT_COMMITTER_DATE=@2000000000 GIT_AUTHOR_DATE=@2000000000
+    git -c user.name=check -c user.email=check@invalid commit -q --allow-empty -m "a later commit"
+    cmake --build build >/dev/null
+    (cd build && cpack >/dev/null)
+    times=$(tar --numeric-owner --full-time -tvzf build/*.tar.gz | awk '{ print $4 " " $5 }' | sort -u)
+    [ "$times" = "2033-05-18 03:33:20" ] || { echo "the package is dated $times, not by the new commit" >&2; exit 1; }
+    grep -q '^\.TH .* 2033-05-18 ' build/string-swap-demo.1 || { echo "the manual page keeps the old date" >&2; exit 1; }
+)
+rm -rf "$scratch"
+echo "check-first-build: all three hold"
