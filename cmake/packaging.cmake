@@ -1,21 +1,19 @@
 # SPDX-License-Identifier: MIT
-# The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere, or
-# the .deb that cmake/debian.cmake sets up, each with a stripped program and
-# a SHA-256 file beside it.
+# The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere,
+# each with a stripped program and a SHA-256 file beside it. (The Debian
+# package is Debian's tools' work: see cmake/deb.sh.)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "the string-swap-demo authors")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_RESOURCE_FILE_README "${CMAKE_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-if(NOT CPACK_GENERATOR)
-  if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-  else()
-    set(CPACK_GENERATOR TGZ)
-  endif()
-  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted-archive.cmake")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
 endif()
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted-archive.cmake")
 
 # cpack runs in a process of its own, after the configure step: the time
 # stamps it writes have to be handed to it here.

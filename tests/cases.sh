@@ -16,9 +16,6 @@
 #                cpack, the build's CPackConfig.cmake, where the program lies
 #                in the package, every file the package holds (both relative
 #                to its top folder), and nm for the program's format (package)
-#   DEB_DIR, DEB_REVISION
-#                the folder deb-build makes the .deb in, and its Debian
-#                revision (deb-build, deb-package, hardening, lintian)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
@@ -340,102 +337,6 @@ case_package() {
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
     expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
-}
-
-# The fixture of the other deb cases: the .deb, made afresh in DEB_DIR.
-case_deb_build() {
-    require_env DEB_DIR
-    run_cpack "$DEB_DIR"
-}
-
-# the_deb: sets deb to the one .deb in DEB_DIR, named as Debian names it.
-the_deb() {
-    require_env DEB_DIR DEB_REVISION VERSION
-    need dpkg-deb
-    local debs
-    shopt -s nullglob
-    debs=("$DEB_DIR"/*.deb)
-    shopt -u nullglob
-    [ ${#debs[@]} -eq 1 ] || harness_error "expected one .deb in $DEB_DIR, found ${#debs[@]}"
-    deb=${debs[0]}
-    local want
-    want=string-swap-demo_${VERSION}-${DEB_REVISION}_$(dpkg --print-architecture).deb
-    [ "$(basename "$deb")" = "$want" ] || fail "the package is $(basename "$deb"), expected $want"
-}
-
-# unpack_deb: the package's files, as dpkg would install them, in ./unpacked.
-unpack_deb() {
-    rm -rf unpacked
-    dpkg-deb -x "$deb" unpacked || harness_error "dpkg-deb cannot unpack $deb"
-}
-
-case_deb_package() {
-    local deb
-    the_deb
-    expect_checksum "$deb"
-
-    # Mode, owner and path of every entry.
-    dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' >contents || harness_error "dpkg-deb cannot list $deb"
-    printf '%s\n' "drwxr-xr-x root/root ./" "drwxr-xr-x root/root ./usr/" \
-        "drwxr-xr-x root/root ./usr/bin/" "-rwxr-xr-x root/root ./usr/bin/string-swap-demo" \
-        "drwxr-xr-x root/root ./usr/share/" "drwxr-xr-x root/root ./usr/share/doc/" \
-        "drwxr-xr-x root/root ./usr/share/doc/string-swap-demo/" \
-        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/README.md.gz" \
-        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/changelog.Debian.gz" \
-        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/changelog.gz" \
-        "-rw-r--r-- root/root ./usr/share/doc/string-swap-demo/copyright" \
-        "drwxr-xr-x root/root ./usr/share/lintian/" "drwxr-xr-x root/root ./usr/share/lintian/overrides/" \
-        "-rw-r--r-- root/root ./usr/share/lintian/overrides/string-swap-demo" \
-        "drwxr-xr-x root/root ./usr/share/man/" "drwxr-xr-x root/root ./usr/share/man/man1/" \
-        "-rw-r--r-- root/root ./usr/share/man/man1/string-swap-demo.1.gz" >expected-contents
-    cmp -s expected-contents contents ||
-        fail "the package's entries are not as expected:$nl$(diff expected-contents contents)"
-
-    local depends names name
-    depends=$(dpkg-deb -f "$deb" Depends) || harness_error "dpkg-deb cannot read the control data"
-    # The package names, without versions or alternatives' bars.
-    names=$(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
-    for name in libc6 libstdc++6; do
-        grep -qxF "$name" <<<"$names" || fail "Depends does not name $name: $depends"
-    done
-
-    unpack_deb
-    # gzip -9n: best compression flag, and no file name or time stamp.
-    local gz head
-    for gz in unpacked/usr/share/doc/string-swap-demo/changelog.Debian.gz \
-        unpacked/usr/share/man/man1/string-swap-demo.1.gz; do
-        head=$(od -An -tx1 -N9 "$gz" | tr -d ' \n')
-        [ "$head" = 1f8b08000000000002 ] || fail "$gz is not compressed with gzip -9n (header $head)"
-    done
-    expect_stripped nm unpacked/usr/bin/string-swap-demo
-    check_normal "the program from the package" unpacked/usr/bin/string-swap-demo
-}
-
-case_hardening() {
-    need readelf
-    local deb headers
-    the_deb
-    unpack_deb
-    headers=$(readelf --wide --file-header --program-headers --dynamic unpacked/usr/bin/string-swap-demo) ||
-        harness_error "readelf cannot read the packaged program"
-    if ! grep -qE '^ *Type: +DYN ' <<<"$headers" || ! grep -qE 'Flags:.* PIE' <<<"$headers"; then
-        fail "the program is not position-independent"
-    fi
-    grep -qE '^ *GNU_RELRO ' <<<"$headers" || fail "the program has no GNU_RELRO segment"
-    grep -qE '\(FLAGS\) +BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' <<<"$headers" ||
-        fail "the program does not bind its symbols at start-up (BIND_NOW)"
-}
-
-case_lintian() {
-    need lintian
-    local deb report status
-    the_deb
-    report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1)
-    status=$?
-    # Each tag lintian reports starts with its level; a note (N:) explains an override.
-    if [ "$status" -ne 0 ] || grep -qE '^[EWIX]: ' <<<"$report"; then
-        fail "lintian does not accept the package (status $status):$nl$report"
-    fi
 }
 
 case_manual() {
