@@ -11,7 +11,9 @@
 # a clone of its own, then builds from that tarball unpacked, without git
 # history, as a user of the release would. Neither sees SOURCE_DATE_EPOCH, so
 # the commit's time, from git or stamped in the tarball, is the one that
-# counts.
+# counts. The Debian package is rebuilt as Debian rebuilds one: the second
+# build unpacks the first's source package with dpkg-source and builds the
+# binary packages from it with dpkg-buildpackage; its time is the changelog's.
 #
 # usage: cmake/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
@@ -20,6 +22,10 @@ set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(default windows-x86 deb)
+deb=no
+for preset in "${presets[@]}"; do
+    [ "$preset" != deb ] || deb=yes
+done
 
 scratch=()
 trap 'rm -rf "${scratch[@]}"' EXIT
@@ -39,10 +45,15 @@ else
     other="$(id -un) (no user namespaces here: the builder does not vary)"
 fi
 
-# release FOLDER: makes every preset's artefacts in FOLDER, a source tree.
+# The tests ran in the workflows; here only the bytes count.
+export DEB_BUILD_OPTIONS=nocheck
+
+# release FOLDER: makes every preset's artefacts in FOLDER, a source tree,
+# but the Debian package's.
 release() {
     cd "$1"
     for preset in "${presets[@]}"; do
+        [ "$preset" != deb ] || continue
         cmake --preset "$preset" -DBUILD_TESTING=OFF
         cmake --build --preset "$preset"
         cpack --preset "$preset"
@@ -56,6 +67,11 @@ build() {
     local folder=$1 how=$5 log=$1/build.log
     echo "building in $folder from $how (umask $2, TZ=$3, LC_ALL=$4)"
     git clone -q --no-hardlinks "$top" "$folder/src"
+    if [ "$how" = tarball ] && [ "$deb" = yes ]; then
+        mkdir "$folder/debsrc"
+        cp "$first"/src/build/deb/*.dsc "$first"/src/build/deb/*.orig.tar.gz \
+            "$first"/src/build/deb/*.debian.tar.* "$folder/debsrc/"
+    fi
     if [ "$how" = tarball ] && [ ${#as_other[@]} -gt 0 ] && [ "${as_other[0]}" = setpriv ]; then
         chown -R "$other:" "$folder"
     fi
@@ -66,16 +82,24 @@ build() {
         if [ "$how" = git ]; then
             release "$folder/src"
             cmake --workflow --preset dist
+            if [ "$deb" = yes ]; then
+                cmake --preset deb
+                cmake --build --preset deb --target deb
+            fi
         else
             export -f release
-            export PRESETS="${presets[*]}" FOLDER=$folder
+            export PRESETS="${presets[*]}" FOLDER=$folder DEB=$deb
             # shellcheck disable=SC2016 # expanded by the other user's shell
             "${as_other[@]}" bash -euo pipefail -c '
                 read -ra presets <<<"$PRESETS"
                 cd "$FOLDER/src" && cmake --workflow --preset dist
                 mkdir "$FOLDER/release" && cd "$FOLDER/release"
                 tar -xzf "$FOLDER"/src/build/dist/*.tar.gz --strip-components=1
-                release "$FOLDER/release"'
+                release "$FOLDER/release"
+                if [ "$DEB" = yes ]; then
+                    dpkg-source -x "$FOLDER"/debsrc/*.dsc "$FOLDER/debsrc/tree"
+                    cd "$FOLDER/debsrc/tree" && dpkg-buildpackage -us -uc -b
+                fi'
         fi
     ) >"$log" 2>&1; then
         cat "$log" >&2
@@ -88,8 +112,9 @@ build() {
 # relative to FOLDER.
 artefacts() {
     (cd "$1" && for preset in "${presets[@]}"; do
+        [ "$preset" != deb ] || continue
         find "build/$preset" -maxdepth 1 -type f \( -name string-swap-demo -o -name '*.exe' \
-            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.deb' -o -name '*.sha256' \) -print
+            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.sha256' \) -print
     done | LC_ALL=C sort)
 }
 
@@ -127,4 +152,12 @@ done
 for tarball in "$first"/src/build/dist/*.tar.gz*; do
     compare "$tarball" "$second/src/build/dist/$(basename "$tarball")"
 done
+if [ "$deb" = yes ]; then
+    debs=("$first"/src/build/deb/*.deb)
+    [ "$(cd "$second/debsrc" && ls ./*.deb)" = "$(cd "$first/src/build/deb" && ls ./*.deb)" ] ||
+        { echo "the two builds made different Debian packages" >&2; exit 1; }
+    for package in "${debs[@]}"; do
+        compare "$package" "$second/debsrc/$(basename "$package")"
+    done
+fi
 exit "$status"

@@ -90,11 +90,12 @@ check() {
     lintian --fail-on error,warning --display-info "${changes[0]}" || status=1
 
     # dpkg-shlibdeps finds them from the program.
-    local depends name
+    local depends names name
     depends=$(dpkg-deb -f "${debs[0]}" Depends)
+    # The package names, without versions or alternatives' bars.
+    names=$(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
     for name in libc6 libstdc++6; do
-        grep -qE "(^|[ ,|])$name( |,|$)" <<<"$depends" ||
-            { echo "Depends does not name $name: $depends" >&2; status=1; }
+        grep -qxF "$name" <<<"$names" || { echo "Depends does not name $name: $depends" >&2; status=1; }
     done
 
     echo "=== hardening-check"
