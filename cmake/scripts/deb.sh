@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The Debian package, made the way a distribution makes it.
 #
-# usage: cmake/deb.sh build TARBALL FOLDER
+# usage: cmake/scripts/deb.sh build TARBALL FOLDER
 #          the source release TARBALL becomes FOLDER's orig tarball, its own
 #          packaging/debian becomes debian/, and dpkg-buildpackage makes the
 #          source and binary packages in FOLDER.
-#        cmake/deb.sh check FOLDER
+#        cmake/scripts/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), and
 #          hardening-check on the packaged program.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.

@@ -10,18 +10,23 @@
 # - in a clone, a new commit followed by a build and cpack, without a
 #   configure, dates the package and the manual page with the new commit.
 #
-# usage: cmake/check-first-build.sh
-# exit status: 0 all three hold, 1 one does not, 2 the check cannot run (the
-# namespace needs root).
+# usage: cmake/scripts/check-first-build.sh
+# exit status: 0 all three hold, 1 one does not, 77 the mount namespace is not
+# to be had here (neither root nor user namespaces).
 set -euo pipefail
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# A private mount namespace: root's own, or one in a user namespace.
+namespace=(unshare --mount)
 if [ "$(id -u)" -ne 0 ]; then
-    echo "check-first-build: hiding the static libraries needs root (unshare -m)" >&2
-    exit 2
+    namespace=(unshare --map-root-user --mount)
+    if ! "${namespace[@]}" true 2>/dev/null; then
+        echo "SKIP: hiding the static libraries needs root or user namespaces (unshare)"
+        exit 77
+    fi
 fi
 static_libs=()
 for lib in libc.a libstdc++.a; do
@@ -30,7 +35,7 @@ for lib in libc.a libstdc++.a; do
 done
 echo "=== without ${static_libs[*]:-any static library}"
 # shellcheck disable=SC2016 # expanded by the inner shell
-unshare -m bash -euo pipefail -c '
+"${namespace[@]}" bash -euo pipefail -c '
     scratch=$1 source_dir=$2
     shift 2
     for lib in "$@"; do mount --bind /dev/null "$lib"; done

@@ -6,7 +6,7 @@
 # user (nobody, when this runs as root, since root writes through read-only
 # modes). A build that writes into its source tree fails here.
 #
-# usage: cmake/distcheck.sh TARBALL
+# usage: cmake/scripts/distcheck.sh TARBALL
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then

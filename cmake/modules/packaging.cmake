@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere,
 # each with a stripped program and a SHA-256 file beside it. (The Debian
-# package is Debian's tools' work: see cmake/deb.sh.)
+# package is Debian's tools' work: see cmake/scripts/deb.sh.)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "the string-swap-demo authors")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
@@ -13,7 +13,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
-set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/sorted-archive.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/sorted-archive.cmake")
 
 # cpack runs in a process of its own, after the configure step: the time
 # stamps it writes have to be handed to it here.

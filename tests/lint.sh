@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The static checks, one a run, over the files git tracks.
+#
+# usage: lint.sh format SOURCE_DIR        clang-format finds nothing to change
+#        lint.sh shellcheck SOURCE_DIR    shellcheck finds nothing in any script
+#        lint.sh spdx SOURCE_DIR          every source, script and CMake file has
+#                                         an SPDX-License-Identifier line near its top
+#        lint.sh clang-symbols PROGRAM NAMESPACE OTHER
+#                                         PROGRAM was built by Clang, and its strings
+#                                         come from the standard library whose inline
+#                                         namespace is NAMESPACE, not OTHER's
+# exit status: 0 pass, 1 a finding, 77 skipped, 99 the harness failed.
+set -u
+
+harness_error() {
+    echo "HARNESS ERROR: $*" >&2
+    exit 99
+}
+need() {
+    command -v "$1" >/dev/null 2>&1 || harness_error "$1 is not installed"
+}
+
+# tracked PATTERN...: the tracked files that match a pattern, one a line.
+tracked() {
+    git -C "$source_dir" ls-files -- "$@" || harness_error "git cannot list the tracked files"
+}
+
+# scripts: every tracked shell script, by its name or its first line.
+scripts() {
+    local file
+    tracked | while IFS= read -r file; do
+        case $file in
+        *.sh) echo "$file" ;;
+        *) head -n 1 "$source_dir/$file" 2>/dev/null | grep -qE '^#!.*[/ ](ba)?sh$' && echo "$file" ;;
+        esac
+    done
+}
+
+[ $# -ge 2 ] || harness_error "usage: lint.sh CHECK SOURCE_DIR | lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
+check=$1
+if [ "$check" != clang-symbols ]; then
+    source_dir=$2
+    need git
+    if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        echo "SKIP: $source_dir is not a git checkout, and the checks read the tracked files"
+        exit 77
+    fi
+    cd "$source_dir" || harness_error "cannot enter $source_dir"
+fi
+
+case $check in
+format)
+    need clang-format
+    mapfile -t files < <(tracked '*.cpp' '*.hpp' '*.c' '*.h')
+    [ ${#files[@]} -gt 0 ] || harness_error "no C or C++ source is tracked"
+    clang-format --dry-run --Werror "${files[@]}" || exit 1
+    ;;
+shellcheck)
+    need shellcheck
+    mapfile -t files < <(scripts)
+    [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
+    shellcheck -x "${files[@]}" || exit 1
+    ;;
+spdx)
+    mapfile -t files < <(
+        tracked '*.cpp' '*.hpp' '*.c' '*.h' '*.cmake' '*.rc.in' CMakeLists.txt '*/CMakeLists.txt' \
+            packaging/debian/rules
+        scripts
+    )
+    [ ${#files[@]} -gt 0 ] || harness_error "no source is tracked"
+    unmarked=0
+    for file in $(printf '%s\n' "${files[@]}" | LC_ALL=C sort -u); do
+        if ! head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
+            echo "FAIL: no SPDX-License-Identifier line near the top of $file" >&2
+            unmarked=1
+        fi
+    done
+    [ "$unmarked" -eq 0 ] || exit 1
+    ;;
+clang-symbols)
+    [ $# -eq 4 ] || harness_error "usage: lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
+    need readelf
+    need nm
+    program=$2
+    # Read whole: grep -q would end a pipe early.
+    comment=$(readelf -p .comment "$program") || harness_error "readelf cannot read $program"
+    symbols=$(nm -C "$program") || harness_error "nm cannot read $program"
+    status=0
+    grep -q 'clang version' <<<"$comment" || { echo "FAIL: $program was not built by Clang" >&2; status=1; }
+    grep -q "std::$3::basic_string" <<<"$symbols" || { echo "FAIL: $program has no std::$3 strings" >&2; status=1; }
+    if grep -q "std::$4::basic_string" <<<"$symbols"; then
+        echo "FAIL: $program holds std::$4 strings" >&2
+        status=1
+    fi
+    [ "$status" -eq 0 ] || exit 1
+    ;;
+*) harness_error "no check named '$check'" ;;
+esac
+echo "PASS: $check"

@@ -1,0 +1,101 @@
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh and harness.sh
+# SPDX-License-Identifier: MIT
+# Package cases: what cpack makes of the build, and the manual page.
+# Sourced by tests/cases.sh.
+
+# expect_checksum PACKAGE: the SHA-256 file beside PACKAGE vouches for it,
+# checked as a user checks a download, in the package's folder.
+expect_checksum() {
+    local name
+    name=$(basename "$1")
+    if [ ! -f "$1.sha256" ]; then
+        fail "no $name.sha256 beside the package"
+        return
+    fi
+    (cd "$(dirname "$1")" && sha256sum --quiet -c "$name.sha256" >&2) ||
+        fail "$name does not match its SHA-256 file"
+}
+
+# expect_stripped NM PROGRAM: PROGRAM has no symbol table left.
+expect_stripped() {
+    [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
+}
+
+# expect_no_builder ARCHIVE: no member of ARCHIVE names an owner but 0/0, so
+# that it unpacks as root to files root owns, whoever made it.
+expect_no_builder() {
+    local owners report
+    case $1 in
+    *.tar.gz)
+        need tar
+        owners=$(tar --numeric-owner -tvzf "$1" | awk '{ print $2 }' | sort -u) ||
+            harness_error "tar cannot list $1"
+        [ "$owners" = 0/0 ] || fail "$1 names owners other than 0/0: $owners"
+        ;;
+    *.zip)
+        need zipinfo
+        # Info-ZIP's Unix extra fields are the ones that carry a uid and gid.
+        report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
+        owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
+        [ -z "$owners" ] || fail "$1 stores the members' Unix owners:$nl$owners"
+        ;;
+    *) harness_error "no owner check for $1" ;;
+    esac
+}
+
+# run_cpack FOLDER: the build's packages, made afresh in FOLDER.
+run_cpack() {
+    require_env CPACK CPACK_CONFIG
+    rm -rf "$1"
+    "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return
+    cat cpack.log >&2
+    fail "cpack failed"
+    return 1
+}
+
+case_package() {
+    require_env PACKAGED_PROGRAM PACKAGED_FILES NM
+    local archives top
+    rm -rf unpacked
+    mkdir unpacked || harness_error "cannot make a folder"
+    run_cpack "$PWD/packages" || return
+    shopt -s nullglob
+    archives=(packages/*.zip packages/*.tar.gz)
+    shopt -u nullglob
+    if [ ${#archives[@]} -ne 1 ]; then
+        fail "expected one archive, cpack made: $(ls packages)"
+        return
+    fi
+    expect_checksum "${archives[0]}"
+    expect_no_builder "${archives[0]}"
+
+    (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
+    top=(unpacked/*)
+    if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
+        fail "the archive has no single top folder"
+        return
+    fi
+    (cd "${top[0]}" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >files
+    # shellcheck disable=SC2086 # a list of paths without spaces, one a word
+    printf '%s\n' $PACKAGED_FILES >expected-files
+    cmp -s expected-files files || fail "the archive holds other files than expected:$nl$(diff expected-files files)"
+    [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
+        fail "no $PACKAGED_PROGRAM in the archive"
+        return
+    }
+
+    # Symbols stay in the build tree for debugging and are left out of the package.
+    [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
+    expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
+    check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
+}
+
+case_manual() {
+    need mandoc
+    [ -f "${MANUAL:-}" ] || harness_error "MANUAL must name the manual page"
+    local messages
+    messages=$(mandoc -Tlint -Wwarning "$MANUAL" 2>&1)
+    [ -z "$messages" ] || fail "mandoc finds fault with the manual page:$nl$messages"
+    grep -qE "^\.TH STRING-SWAP-DEMO 1 [0-9]{4}-[0-9]{2}-[0-9]{2} \"string-swap-demo ${VERSION//./\\.}\"" "$MANUAL" ||
+        fail "the manual page's header does not carry version $VERSION"
+}

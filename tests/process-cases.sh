@@ -1,0 +1,154 @@
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh and harness.sh
+# SPDX-License-Identifier: MIT
+# Process cases: the program run the way a shell user runs it, on every
+# platform. Sourced by tests/cases.sh.
+
+case_output() {
+    local status
+    rm -f out err
+    "${run[@]}" 2>err | cat >out
+    status=${PIPESTATUS[0]}
+    expect_normal "stdout on a pipe" "$status"
+}
+
+case_file() {
+    check_normal "stdout to a file" "${run[@]}"
+}
+
+case_terminal() {
+    need tmux
+    local cmd screen="" i socket_dir
+    printf -v cmd '%q ' "${run[@]}"
+    # A private tmux server gives the program a terminal of its own. Its
+    # socket stays in this case's folder unless that path is too long for a
+    # socket; then it goes to a folder of its own, removed on the way out.
+    socket_dir=$PWD
+    if [ ${#socket_dir} -gt 90 ]; then
+        socket_dir=$(mktemp -d) || harness_error "cannot make a folder for the tmux socket"
+    fi
+    terminal() { env -u TMUX tmux -S "$socket_dir/tmux.socket" -f /dev/null "$@"; }
+    # The server, the program and its shell go on every way out, a signal too.
+    # shellcheck disable=SC2317 # run by the traps
+    terminal_cleanup() {
+        terminal kill-server 2>/dev/null
+        rm -f "$socket_dir/tmux.socket"
+        [ "$socket_dir" = "$PWD" ] || rm -rf "$socket_dir"
+    }
+    trap terminal_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+    # The marker line comes after the program's output, so once it is on the
+    # screen, all that the program wrote is too; sleep keeps the screen up to
+    # be read.
+    terminal new-session -d -x 80 -y 12 \
+        "$cmd; printf 'exit status %d\\n' \$?; exec sleep infinity" ||
+        harness_error "tmux cannot start a session"
+    for ((i = 0; i < 300; i++)); do
+        screen=$(terminal capture-pane -p -e) || break
+        [[ $screen == *"exit status "* ]] && break
+        sleep 0.1
+    done
+    terminal_cleanup
+    if [[ $screen != *"exit status "* ]]; then
+        fail "on a terminal: still running after 30s, so it waits on the terminal"
+        return
+    fi
+    # -e keeps colours and other attributes, so only plain text matches.
+    printf '%s\n' "$screen" >screen || harness_error "cannot write the screen"
+    expect_bytes "on a terminal, the screen" screen "$(printf '%s\n' "${lines[@]}")
+exit status 0
+"
+}
+
+case_args() {
+    local many=() i
+    for ((i = 0; i < 2000; i++)); do many+=("arg-$i"); done
+    check_normal "no arguments" "${run[@]}"
+    check_normal "several arguments" "${run[@]}" one two three
+    check_normal "an empty argument" "${run[@]}" ""
+    check_normal "option-like arguments" "${run[@]}" --help -v --version -- -
+    check_normal "non-ASCII arguments" "${run[@]}" "héllo" "日本語" $'\xff\xfe'
+    check_normal "2000 arguments" "${run[@]}" "${many[@]}"
+}
+
+case_environment() {
+    local keep=() name
+    for name in ${KEEP_ENV:-}; do
+        [ -n "${!name+x}" ] && keep+=("$name=${!name}")
+    done
+    check_normal "empty environment" env -i "${keep[@]}" "${run[@]}"
+    check_normal "unknown locale" env LC_ALL=xx_YY.bogus LANG=xx_YY "${run[@]}"
+    check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
+    check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
+}
+
+case_stdin() {
+    local status bound=30
+    need timeout
+    rm -f fifo
+    mkfifo fifo || harness_error "cannot make a FIFO"
+    # Held open for writing by this shell, the FIFO never delivers a byte and
+    # never reaches end of file: a program that reads it waits until killed.
+    exec 3<>fifo || harness_error "cannot open the FIFO"
+    rm -f out err
+    timeout "$bound" "${run[@]}" <&3 >out 2>err
+    status=$?
+    exec 3>&-
+    if [ "$status" -eq 124 ]; then
+        fail "silent open pipe on stdin: still running after ${bound}s, so it reads stdin"
+    else
+        expect_normal "silent open pipe on stdin" "$status"
+    fi
+
+    check_normal "closed stdin" "${run[@]}" <&-
+    check_normal "stdin from /dev/null" "${run[@]}" </dev/null
+
+    : >empty || harness_error "cannot write an empty file"
+    check_normal "stdin from an empty file" "${run[@]}" <empty
+}
+
+case_line_flush() {
+    need strace
+    local status line want="" esc=${nl//$'\r'/\\r}
+    esc=${esc//$'\n'/\\n}
+    rm -f out err trace
+    # A leak checker needs ptrace for itself and gives up under strace.
+    ASAN_OPTIONS=detect_leaks=0 strace -qq -s 64 -o trace \
+        -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+        "${run[@]}" >out 2>err
+    status=$?
+    expect_normal "under strace" "$status"
+    [ -s trace ] || harness_error "strace wrote no trace"
+    sed -nE 's/^((write|writev|pwrite64|pwritev2?)\(1, .*)/\1/p' trace | sed -E 's/ +/ /g' >writes
+    # One write call per line, each the whole line, as strace prints it.
+    for line in "${lines[@]}"; do
+        want+="write(1, \"$line$esc\", $((${#line} + ${#nl}))) = $((${#line} + ${#nl}))"$'\n'
+    done
+    expect_bytes "write calls on stdout" writes "$want"
+}
+
+case_write_error() {
+    rm -f err
+    "${run[@]}" >&- 2>err
+    expect_write_error "stdout closed" $? "Bad file descriptor"
+
+    [ -w /dev/full ] || harness_error "/dev/full is missing"
+    rm -f err
+    "${run[@]}" >/dev/full 2>err
+    expect_write_error "stdout on /dev/full" $? "No space left on device"
+}
+
+case_memcheck() {
+    need valgrind
+    local status
+    rm -f out err
+    valgrind -q --error-exitcode=100 --leak-check=full --show-leak-kinds=all \
+        --errors-for-leak-kinds=all "${run[@]}" >out 2>err
+    status=$?
+    if [ "$status" -eq 100 ]; then
+        fail "memcheck found errors or leaks:"
+        cat err >&2
+    fi
+    expect_normal "under memcheck" "$status"
+}
