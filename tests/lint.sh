@@ -6,6 +6,8 @@
 #        lint.sh shellcheck SOURCE_DIR    shellcheck finds nothing in any script
 #        lint.sh spdx SOURCE_DIR          every source, script and CMake file has
 #                                         an SPDX-License-Identifier line near its top
+#        lint.sh links SOURCE_DIR         every relative link in a tracked Markdown
+#                                         file names a file or folder that exists
 #        lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
@@ -77,6 +79,24 @@ spdx)
         fi
     done
     [ "$unmarked" -eq 0 ] || exit 1
+    ;;
+links)
+    mapfile -t files < <(tracked '*.md')
+    [ ${#files[@]} -gt 0 ] || harness_error "no Markdown file is tracked"
+    broken=0
+    for file in "${files[@]}"; do
+        # The targets of [text](target) and ![text](target), without anchors.
+        while IFS= read -r target; do
+            case $target in
+            http://* | https://* | mailto:* | '') continue ;;
+            esac
+            if [ ! -e "$(dirname "$file")/$target" ]; then
+                echo "FAIL: $file links to $target, which does not exist" >&2
+                broken=1
+            fi
+        done < <(grep -oE '\]\([^) ]+\)' "$file" | sed -E 's/^\]\(//; s/\)$//; s/#.*//')
+    done
+    [ "$broken" -eq 0 ] || exit 1
     ;;
 clang-symbols)
     [ $# -eq 4 ] || harness_error "usage: lint.sh clang-symbols PROGRAM NAMESPACE OTHER"

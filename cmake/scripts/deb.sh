@@ -87,7 +87,13 @@ check() {
     fi
 
     echo "=== lintian ${changes[0]}"
-    lintian --fail-on error,warning --display-info "${changes[0]}" || status=1
+    # lintian leaves files of its own in TMPDIR.
+    local scratch
+    scratch=$(cd "$folder" && pwd)/lintian-tmp
+    rm -rf "$scratch"
+    mkdir "$scratch"
+    TMPDIR=$scratch lintian --fail-on error,warning --display-info "${changes[0]}" || status=1
+    rm -rf "$scratch"
 
     # dpkg-shlibdeps finds them from the program.
     local depends names name
