@@ -11,6 +11,13 @@ foreach(variable GIT GZIP SOURCE_DIR OUTPUT_DIR NAME)
     message(FATAL_ERROR "dist.cmake: ${variable} is not set")
   endif()
 endforeach()
+foreach(tool GIT GZIP)
+  if(NOT ${tool} OR ${tool} MATCHES "NOTFOUND$")
+    string(TOLOWER ${tool} name)
+    message(FATAL_ERROR "The source release needs ${name}, which was not found when this build "
+                        "was configured")
+  endif()
+endforeach()
 
 execute_process(
   COMMAND "${GIT}" -C "${SOURCE_DIR}" rev-parse --verify --quiet HEAD
