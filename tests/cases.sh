@@ -19,14 +19,50 @@
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
-# The harness is in tests/harness.sh; the cases, one function case_NAME each,
-# are in tests/process-cases.sh, tests/package-cases.sh and
-# tests/windows-cases.sh.
+# The harness is in tests/harness.sh, the expectations every group shares
+# below; the cases, one function case_NAME each, are in
+# tests/process-cases.sh, tests/package-cases.sh and tests/windows-cases.sh.
 
 set -u
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
+
+case ${EOL:-} in
+lf) nl=$'\n' ;;
+crlf) nl=$'\r\n' ;;
+*) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
+esac
+# The program's two lines, in order; every expectation below is built from them.
+lines=("a cup" "give me")
+expected_out=$(printf "%s$nl" "${lines[@]}"; printf x)
+expected_out=${expected_out%x}
+
+# expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
+# and exited 0.
+expect_normal() {
+    expect_status "$1" "$2" 0
+    expect_bytes "$1" out "$expected_out"
+    expect_bytes "$1" err ""
+}
+
+# expect_write_error LABEL STATUS REASON: the run reported its lost output.
+expect_write_error() {
+    expect_status "$1" "$2" 1
+    expect_bytes "$1" err "string-swap-demo: write error: $3$nl"
+}
+
+# check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
+# behaves like a plain run of the program.
+check_normal() {
+    local label=$1 status
+    shift
+    rm -f out err
+    "$@" >out 2>err
+    status=$?
+    expect_normal "$label" "$status"
+}
+
 # shellcheck source=tests/process-cases.sh
 . "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
 # shellcheck source=tests/package-cases.sh
@@ -44,5 +80,4 @@ run=("${runner[@]}" "$program")
 fn=case_${case_name//-/_}
 declare -F "$fn" >/dev/null || harness_error "no case named '$case_name'"
 "$fn"
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS: $case_name"
+harness_finish "$case_name"

@@ -14,14 +14,9 @@
 #                                         namespace is NAMESPACE, not OTHER's
 # exit status: 0 pass, 1 a finding, 77 skipped, 99 the harness failed.
 set -u
-
-harness_error() {
-    echo "HARNESS ERROR: $*" >&2
-    exit 99
-}
-need() {
-    command -v "$1" >/dev/null 2>&1 || harness_error "$1 is not installed"
-}
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=tests/harness.sh
+. "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
 # tracked PATTERN...: the tracked files that match a pattern, one a line.
 tracked() {
@@ -56,13 +51,13 @@ format)
     need clang-format
     mapfile -t files < <(tracked '*.cpp' '*.hpp' '*.c' '*.h')
     [ ${#files[@]} -gt 0 ] || harness_error "no C or C++ source is tracked"
-    clang-format --dry-run --Werror "${files[@]}" || exit 1
+    clang-format --dry-run --Werror "${files[@]}" || fail "clang-format would change the formatting"
     ;;
 shellcheck)
     need shellcheck
     mapfile -t files < <(scripts)
     [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
-    shellcheck -x "${files[@]}" || exit 1
+    shellcheck -x "${files[@]}" || fail "shellcheck has findings"
     ;;
 spdx)
     mapfile -t files < <(
@@ -71,32 +66,23 @@ spdx)
         scripts
     )
     [ ${#files[@]} -gt 0 ] || harness_error "no source is tracked"
-    unmarked=0
     for file in $(printf '%s\n' "${files[@]}" | LC_ALL=C sort -u); do
-        if ! head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT'; then
-            echo "FAIL: no SPDX-License-Identifier line near the top of $file" >&2
-            unmarked=1
-        fi
+        head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT' ||
+            fail "no SPDX-License-Identifier line near the top of $file"
     done
-    [ "$unmarked" -eq 0 ] || exit 1
     ;;
 links)
     mapfile -t files < <(tracked '*.md')
     [ ${#files[@]} -gt 0 ] || harness_error "no Markdown file is tracked"
-    broken=0
     for file in "${files[@]}"; do
         # The targets of [text](target) and ![text](target), without anchors.
         while IFS= read -r target; do
             case $target in
             http://* | https://* | mailto:* | '') continue ;;
             esac
-            if [ ! -e "$(dirname "$file")/$target" ]; then
-                echo "FAIL: $file links to $target, which does not exist" >&2
-                broken=1
-            fi
+            [ -e "$(dirname "$file")/$target" ] || fail "$file links to $target, which does not exist"
         done < <(grep -oE '\]\([^) ]+\)' "$file" | sed -E 's/^\]\(//; s/\)$//; s/#.*//')
     done
-    [ "$broken" -eq 0 ] || exit 1
     ;;
 clang-symbols)
     [ $# -eq 4 ] || harness_error "usage: lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
@@ -106,15 +92,12 @@ clang-symbols)
     # Read whole: grep -q would end a pipe early.
     comment=$(readelf -p .comment "$program") || harness_error "readelf cannot read $program"
     symbols=$(nm -C "$program") || harness_error "nm cannot read $program"
-    status=0
-    grep -q 'clang version' <<<"$comment" || { echo "FAIL: $program was not built by Clang" >&2; status=1; }
-    grep -q "std::$3::basic_string" <<<"$symbols" || { echo "FAIL: $program has no std::$3 strings" >&2; status=1; }
+    grep -q 'clang version' <<<"$comment" || fail "$program was not built by Clang"
+    grep -q "std::$3::basic_string" <<<"$symbols" || fail "$program has no std::$3 strings"
     if grep -q "std::$4::basic_string" <<<"$symbols"; then
-        echo "FAIL: $program holds std::$4 strings" >&2
-        status=1
+        fail "$program holds std::$4 strings"
     fi
-    [ "$status" -eq 0 ] || exit 1
     ;;
 *) harness_error "no check named '$check'" ;;
 esac
-echo "PASS: $check"
+harness_finish "$check"

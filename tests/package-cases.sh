@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh and harness.sh
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh
 # SPDX-License-Identifier: MIT
 # Package cases: what cpack makes of the build, and the manual page.
 # Sourced by tests/cases.sh.

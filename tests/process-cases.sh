@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh and harness.sh
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh
 # SPDX-License-Identifier: MIT
 # Process cases: the program run the way a shell user runs it, on every
 # platform. Sourced by tests/cases.sh.

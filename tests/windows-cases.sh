@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh and harness.sh
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh
 # SPDX-License-Identifier: MIT
 # Windows cases: the .exe under cmd, and its PE image, version information
 # and manifest. Sourced by tests/cases.sh.

@@ -2,7 +2,8 @@
 # Run by cpack after it has made the archive, which names the builder as the
 # owner of every member and lists the staged files in the order the file
 # system does (creation order on ext4, the reverse on tmpfs). This makes the
-# archive again from the same staged files: in name order, without folder
+# archive again from the same staged files: in name order (the order of the
+# list given to the archiver, which is told not to recurse), without folder
 # entries, owned by 0/0 (so that `sudo tar x` leaves no stranger's uid) and
 # with every time from SOURCE_DATE_EPOCH. GNU tar and Info-ZIP's zip do that
 # themselves; where they are missing, cpack's own archive stays.
@@ -32,7 +33,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
       set(mtime "--mtime=@${epoch}")
     endif()
     execute_process(
-      COMMAND "${GNU_TAR}" --create --format=gnu --no-recursion --sort=name
+      COMMAND "${GNU_TAR}" --create --format=gnu --no-recursion
               --owner=0 --group=0 --numeric-owner ${mtime} "--files-from=${listing_file}"
       COMMAND "${GZIP_EXECUTABLE}" -9n
       WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}"
@@ -42,10 +43,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     # A zip member's time is the file's own, in local time (TZ is UTC here);
     # -X leaves out the Unix owner and the extra time fields.
     if(NOT epoch STREQUAL "")
-      foreach(member IN LISTS members)
-        execute_process(COMMAND "${TOUCH_EXECUTABLE}" -d "@${epoch}" "${member}"
-          WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
-      endforeach()
+      execute_process(COMMAND "${TOUCH_EXECUTABLE}" -d "@${epoch}" ${members}
+        WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" COMMAND_ERROR_IS_FATAL ANY)
     endif()
     file(REMOVE "${package}.part")
     execute_process(

@@ -9,36 +9,26 @@ set(STRING_SWAP_DEMO_SOURCE_DATE_EPOCH "")
 set(source_date_stamp "${PROJECT_SOURCE_DIR}/packaging/source-date-epoch")
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(STRING_SWAP_DEMO_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-elseif(EXISTS "${PROJECT_SOURCE_DIR}/.git")
-  find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(
-      COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
-      OUTPUT_VARIABLE STRING_SWAP_DEMO_SOURCE_DATE_EPOCH
-      OUTPUT_STRIP_TRAILING_WHITESPACE
-      ERROR_QUIET)
-    # A new commit moves HEAD's log and its branch, and then the next build
-    # configures again, so its time stamps follow.
-    execute_process(
-      COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" rev-parse --absolute-git-dir
-              --symbolic-full-name HEAD
-      OUTPUT_VARIABLE git_facts OUTPUT_STRIP_TRAILING_WHITESPACE
-      ERROR_QUIET)
-    string(REPLACE "\n" ";" git_facts "${git_facts}")
-    list(LENGTH git_facts git_fact_count)
-    if(git_fact_count GREATER 0)
-      list(GET git_facts 0 git_dir)
-      set(branch "")
-      if(git_fact_count GREATER 1)
-        list(GET git_facts 1 branch)
-      endif()
-      foreach(file HEAD logs/HEAD packed-refs ${branch})
-        if(EXISTS "${git_dir}/${file}")
-          set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/${file}")
-        endif()
-      endforeach()
+elseif(EXISTS "${PROJECT_SOURCE_DIR}/.git" AND GIT_FOUND)
+  execute_process(
+    COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct
+    OUTPUT_VARIABLE STRING_SWAP_DEMO_SOURCE_DATE_EPOCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+  # A new commit moves HEAD's log and its branch, and then the next build
+  # configures again, so its time stamps follow.
+  execute_process(
+    COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" rev-parse --absolute-git-dir
+            --symbolic-full-name HEAD
+    OUTPUT_VARIABLE git_facts OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET)
+  string(REPLACE "\n" ";" git_facts "${git_facts}")
+  list(POP_FRONT git_facts git_dir)
+  foreach(file HEAD logs/HEAD packed-refs ${git_facts})
+    if(git_dir AND EXISTS "${git_dir}/${file}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/${file}")
     endif()
-  endif()
+  endforeach()
 endif()
 if(STRING_SWAP_DEMO_SOURCE_DATE_EPOCH STREQUAL "" AND EXISTS "${source_date_stamp}")
   file(STRINGS "${source_date_stamp}" STRING_SWAP_DEMO_SOURCE_DATE_EPOCH LIMIT_COUNT 1)

@@ -22,9 +22,16 @@ set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(default windows-x86 deb)
+# The Debian package is rebuilt from its source package; the other presets'
+# artefacts are the release's.
 deb=no
+release_presets=()
 for preset in "${presets[@]}"; do
-    [ "$preset" != deb ] || deb=yes
+    if [ "$preset" = deb ]; then
+        deb=yes
+    else
+        release_presets+=("$preset")
+    fi
 done
 
 scratch=()
@@ -35,8 +42,10 @@ second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 scratch+=("$second")
 
 as_other=()
+chown_to=""
 if [ "$(id -u)" -eq 0 ]; then
     other=nobody
+    chown_to=$other
     as_other=(setpriv --reuid="$(id -u "$other")" --regid="$(id -g "$other")" --clear-groups)
 elif unshare --map-root-user true 2>/dev/null; then
     other="root in a user namespace"
@@ -48,12 +57,11 @@ fi
 # The tests ran in the workflows; here only the bytes count.
 export DEB_BUILD_OPTIONS=nocheck
 
-# release FOLDER: makes every preset's artefacts in FOLDER, a source tree,
-# but the Debian package's.
+# release FOLDER: makes the release presets' artefacts in FOLDER, a source
+# tree.
 release() {
     cd "$1"
-    for preset in "${presets[@]}"; do
-        [ "$preset" != deb ] || continue
+    for preset in "${release_presets[@]}"; do
         cmake --preset "$preset" -DBUILD_TESTING=OFF
         cmake --build --preset "$preset"
         cpack --preset "$preset"
@@ -72,8 +80,8 @@ build() {
         cp "$first"/src/build/deb/*.dsc "$first"/src/build/deb/*.orig.tar.gz \
             "$first"/src/build/deb/*.debian.tar.* "$folder/debsrc/"
     fi
-    if [ "$how" = tarball ] && [ ${#as_other[@]} -gt 0 ] && [ "${as_other[0]}" = setpriv ]; then
-        chown -R "$other:" "$folder"
+    if [ "$how" = tarball ] && [ -n "$chown_to" ]; then
+        chown -R "$chown_to:" "$folder"
     fi
     if ! (
         umask "$2"
@@ -88,10 +96,10 @@ build() {
             fi
         else
             export -f release
-            export PRESETS="${presets[*]}" FOLDER=$folder DEB=$deb
+            export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb
             # shellcheck disable=SC2016 # expanded by the other user's shell
             "${as_other[@]}" bash -euo pipefail -c '
-                read -ra presets <<<"$PRESETS"
+                read -ra release_presets <<<"$PRESETS"
                 cd "$FOLDER/src" && cmake --workflow --preset dist
                 mkdir "$FOLDER/release" && cd "$FOLDER/release"
                 tar -xzf "$FOLDER"/src/build/dist/*.tar.gz --strip-components=1
@@ -108,11 +116,10 @@ build() {
     fi
 }
 
-# artefacts FOLDER: the release artefacts of every preset, one path a line,
+# artefacts FOLDER: the release presets' artefacts, one path a line,
 # relative to FOLDER.
 artefacts() {
-    (cd "$1" && for preset in "${presets[@]}"; do
-        [ "$preset" != deb ] || continue
+    (cd "$1" && for preset in "${release_presets[@]}"; do
         find "build/$preset" -maxdepth 1 -type f \( -name string-swap-demo -o -name '*.exe' \
             -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.sha256' \) -print
     done | LC_ALL=C sort)

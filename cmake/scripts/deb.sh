@@ -40,7 +40,7 @@ covered() {
             fi
         done
         if [ "$matched" -eq 0 ]; then
-            echo "debian/copyright covers no pattern of $file" >&2
+            echo "no Files: pattern of debian/copyright covers $file" >&2
             uncovered=1
         fi
     done < <(cd "$tree" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)

@@ -6,13 +6,14 @@
 # out. A SHA-256 file is written beside it.
 #
 # usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake
-foreach(variable GIT GZIP SOURCE_DIR OUTPUT_DIR NAME)
+foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "dist.cmake: ${variable} is not set")
   endif()
 endforeach()
+# Unset, or a find_program that found nothing (…-NOTFOUND).
 foreach(tool GIT GZIP)
-  if(NOT ${tool} OR ${tool} MATCHES "NOTFOUND$")
+  if(NOT ${tool})
     string(TOLOWER ${tool} name)
     message(FATAL_ERROR "The source release needs ${name}, which was not found when this build "
                         "was configured")
