@@ -26,7 +26,9 @@ case_terminal() {
     if [ ${#socket_dir} -gt 90 ]; then
         socket_dir=$(mktemp -d) || harness_error "cannot make a folder for the tmux socket"
     fi
-    terminal() { env -u TMUX tmux -S "$socket_dir/tmux.socket" -f /dev/null "$@"; }
+    # tmux runs the command with $SHELL, or else the login shell, which for a
+    # system user such as nobody is nologin: name this shell outright.
+    terminal() { env -u TMUX SHELL="$BASH" tmux -S "$socket_dir/tmux.socket" -f /dev/null "$@"; }
     # The server, the program and its shell go on every way out, a signal too.
     # shellcheck disable=SC2317 # run by the traps
     terminal_cleanup() {
@@ -45,7 +47,9 @@ case_terminal() {
         "$cmd; printf 'exit status %d\\n' \$?; exec sleep infinity" ||
         harness_error "tmux cannot start a session"
     for ((i = 0; i < 300; i++)); do
-        screen=$(terminal capture-pane -p -e) || break
+        # The session outlives the program, so a vanished server is ours.
+        screen=$(terminal capture-pane -p -e) ||
+            harness_error "the tmux server went away"
         [[ $screen == *"exit status "* ]] && break
         sleep 0.1
     done
