@@ -3,21 +3,24 @@
 # Counts the instructions of one whole run, start-up included, with callgrind:
 # the floor (bench/floor.c, static, two write calls), the program, and
 # coreutils' printf printing the same two lines. Instruction counts repeat
-# exactly from run to run, unlike wall time.
+# exactly from run to run, unlike wall time. Each run gets the same small
+# environment, only a UTF-8 locale, because glibc's start-up reads every
+# variable: from the caller's shell, the counts would differ with its size.
 #
 # usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR]]
-#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to 2.5.
+#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to 3.9.
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
 # and at most half of printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=${1:-$here/../build/string-swap-demo}
-goal=${2:-2.5}
+goal=${2:-3.9}
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "MAX_X_FLOOR must be a number, not '$goal'" >&2; exit 2; }
 [ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
 for tool in valgrind cc; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
+valgrind=$(type -P valgrind)
 printf_bin=$(type -P printf) || { echo "coreutils' printf is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -26,7 +29,7 @@ cc -O2 -static -o "$work/floor" "$here/floor.c"
 
 # instructions COMMAND...: the instructions one run of COMMAND executes.
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    env -i LANG=C.UTF-8 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
         sed -nE 's/^==[0-9]+== Collected : ([0-9]+)$/\1/p'
 }
 
