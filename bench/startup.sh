@@ -17,10 +17,9 @@ program=${1:-$here/../build/string-swap-demo}
 goal=${2:-3.9}
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "MAX_X_FLOOR must be a number, not '$goal'" >&2; exit 2; }
 [ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
-for tool in valgrind cc; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
-done
-valgrind=$(type -P valgrind)
+command -v cc >/dev/null || { echo "cc is not installed" >&2; exit 2; }
+# By path: the emptied environment has no PATH to find it by.
+valgrind=$(type -P valgrind) || { echo "valgrind is not installed" >&2; exit 2; }
 printf_bin=$(type -P printf) || { echo "coreutils' printf is not installed" >&2; exit 2; }
 
 work=$(mktemp -d)

@@ -12,6 +12,7 @@
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
 #                                         namespace is NAMESPACE, not OTHER's
+# environment: CLANG_FORMAT, SHELLCHECK  the tools to run (default: from PATH)
 # exit status: 0 pass, 1 a finding, 77 skipped, 99 the harness failed.
 set -u
 here=$(dirname "${BASH_SOURCE[0]}")
@@ -48,16 +49,18 @@ fi
 
 case $check in
 format)
-    need clang-format
+    clang_format=${CLANG_FORMAT:-clang-format}
+    need "$clang_format"
     mapfile -t files < <(tracked '*.cpp' '*.hpp' '*.c' '*.h')
     [ ${#files[@]} -gt 0 ] || harness_error "no C or C++ source is tracked"
-    clang-format --dry-run --Werror "${files[@]}" || fail "clang-format would change the formatting"
+    "$clang_format" --dry-run --Werror "${files[@]}" || fail "clang-format would change the formatting"
     ;;
 shellcheck)
-    need shellcheck
+    shellcheck=${SHELLCHECK:-shellcheck}
+    need "$shellcheck"
     mapfile -t files < <(scripts)
     [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
-    shellcheck -x "${files[@]}" || fail "shellcheck has findings"
+    "$shellcheck" -x "${files[@]}" || fail "shellcheck has findings"
     ;;
 spdx)
     mapfile -t files < <(

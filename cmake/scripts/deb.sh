@@ -105,7 +105,7 @@ check() {
     done
 
     echo "=== hardening-check"
-    program=$(mktemp -d)
+    program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
     dpkg-deb -x "${debs[0]}" "$program"
     # The ELF marking of control-flow protection needs every object linked
