@@ -13,8 +13,10 @@ int main()
 
     // Cleared so that a reason reported below comes from the output, not from start-up.
     errno = 0;
-    std::cout << first << std::endl;
-    std::cout << second << std::endl;
+    // Each line is flushed as its newline is written, so that a reader on a
+    // pipe has the first line before the second exists: that is std::endl.
+    std::cout << first << std::endl;  // NOLINT(performance-avoid-endl)
+    std::cout << second << std::endl; // NOLINT(performance-avoid-endl)
 
     // Exiting 0 after lost output would tell a script that all went well.
     if (!std::cout) {

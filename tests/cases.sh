@@ -4,6 +4,8 @@
 #
 # usage: cases.sh CASE PROGRAM [RUNNER...]
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
+#        cases.sh --list [GROUP]
+#   lists the cases, or those of one group.
 # environment:
 #   EOL          lf or crlf: the line terminator the program's platform writes
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
@@ -27,6 +29,29 @@ set -u
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
+
+# shellcheck source=tests/process-cases.sh
+. "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
+# shellcheck source=tests/package-cases.sh
+. "$here/package-cases.sh" || harness_error "cannot read $here/package-cases.sh"
+# shellcheck source=tests/windows-cases.sh
+. "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
+
+# --list [GROUP]: every case, as "GROUP CASE" lines, the group being the
+# file that defines it (process, package, windows); the build and the
+# Debian package's tests register what this prints.
+if [ "${1:-}" = --list ]; then
+    shopt -s extdebug
+    while read -r _ _ fn; do
+        [[ $fn == case_* ]] || continue
+        read -r _ _ file < <(declare -F "$fn")
+        group=$(basename "$file" -cases.sh)
+        [ -z "${2:-}" ] || [ "$2" = "$group" ] || continue
+        name=${fn#case_}
+        echo "$group ${name//_/-}"
+    done < <(declare -F)
+    exit 0
+fi
 
 case ${EOL:-} in
 lf) nl=$'\n' ;;
@@ -63,14 +88,7 @@ check_normal() {
     expect_normal "$label" "$status"
 }
 
-# shellcheck source=tests/process-cases.sh
-. "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
-# shellcheck source=tests/package-cases.sh
-. "$here/package-cases.sh" || harness_error "cannot read $here/package-cases.sh"
-# shellcheck source=tests/windows-cases.sh
-. "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
-
-[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...]"
+[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | cases.sh --list [GROUP]"
 case_name=$1
 program=$2
 shift 2

@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The Debian package, made the way a distribution makes it.
 #
-# usage: cmake/scripts/deb.sh build TARBALL FOLDER
+# usage: cmake/scripts/deb.sh source TARBALL FOLDER
 #          the source release TARBALL becomes FOLDER's orig tarball, its own
-#          packaging/debian becomes debian/, and dpkg-buildpackage makes the
-#          source and binary packages in FOLDER.
+#          packaging/debian becomes debian/ of the tree beside it, whose path
+#          is printed.
+#        cmake/scripts/deb.sh build TARBALL FOLDER
+#          the same, then dpkg-buildpackage makes the source and binary
+#          packages in FOLDER.
 #        cmake/scripts/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), and
 #          hardening-check on the packaged program.
@@ -13,7 +16,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: deb.sh build TARBALL FOLDER | deb.sh check FOLDER" >&2
+    echo "usage: deb.sh source|build TARBALL FOLDER | deb.sh check FOLDER" >&2
     exit 2
 }
 
@@ -47,9 +50,10 @@ covered() {
     return "$uncovered"
 }
 
-build() {
-    need dpkg-buildpackage dpkg-dev
-    need dh debhelper
+# source TARBALL FOLDER: the Debian source tree, FOLDER/NAME-VERSION, beside
+# the orig tarball; prints the tree's path.
+source_tree() {
+    need dpkg-parsechangelog dpkg-dev
     local tarball folder name package version
     tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     folder=$2
@@ -70,7 +74,15 @@ build() {
         exit 1
     fi
     covered "$name" || exit 1
-    (cd "$name" && dpkg-buildpackage -us -uc)
+    echo "$PWD/$name"
+}
+
+build() {
+    need dpkg-buildpackage dpkg-dev
+    need dh debhelper
+    local tree
+    tree=$(source_tree "$1" "$2")
+    (cd "$tree" && dpkg-buildpackage -us -uc)
 }
 
 check() {
@@ -86,13 +98,25 @@ check() {
         exit 2
     fi
 
+    # Standards-Version is the newest release's Policy. An older release's
+    # lintian does not know it yet, and says only that.
+    local lintian_options=() standards known
+    standards=$(grep -m1 '^Standards-Version:' "$folder"/*.dsc | sed 's/^[^:]*: *//')
+    known=$(grep -oE '"version" *: *"[0-9.]+"' /usr/share/lintian/data/debian-policy/releases.json 2>/dev/null |
+        grep -oE '[0-9.]+' | head -n 1)
+    if [ -n "$known" ] && dpkg --compare-versions "$standards" gt "$known"; then
+        echo "lintian knows Debian Policy up to $known: not warning that $standards is newer"
+        lintian_options+=(--suppress-tags newer-standards-version)
+    fi
+
     echo "=== lintian ${changes[0]}"
     # lintian leaves files of its own in TMPDIR.
     local scratch
     scratch=$(cd "$folder" && pwd)/lintian-tmp
     rm -rf "$scratch"
     mkdir "$scratch"
-    TMPDIR=$scratch lintian --fail-on error,warning --display-info "${changes[0]}" || status=1
+    TMPDIR=$scratch lintian --fail-on error,warning --display-info "${lintian_options[@]}" "${changes[0]}" ||
+        status=1
     rm -rf "$scratch"
 
     # dpkg-shlibdeps finds them from the program.
@@ -108,15 +132,45 @@ check() {
     program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
     dpkg-deb -x "${debs[0]}" "$program"
-    # The ELF marking of control-flow protection needs every object linked
-    # in to carry it, and Debian 12's C runtime objects do not: the flag is
-    # on, the marking cannot be.
-    hardening-check --nocfprotection "$program/usr/bin/string-swap-demo" || status=1
+    local options
+    mapfile -t options < <(hardening_exemptions "$(dpkg-deb -f "${debs[0]}" Architecture)")
+    hardening-check "${options[@]}" "$program/usr/bin/string-swap-demo" || status=1
     return "$status"
+}
+
+# hardening_exemptions ARCH: the hardening-check options, one a line, for the
+# protections that this release's toolchain cannot give a program for ARCH.
+# Every other protection the tool knows is required.
+hardening_exemptions() {
+    local help object objects=() unmarked=()
+    help=$(hardening-check --help 2>&1 || true)
+    # Branch protection is arm64's (newer tools check it everywhere).
+    if [ "$1" != arm64 ] && [[ $help == *--nobranchprotection* ]]; then
+        echo --nobranchprotection
+    fi
+    case $1 in
+    amd64 | i386)
+        # The program's control-flow protection marking (IBT, SHSTK) survives
+        # the link only if every object linked in carries it, the C runtime's
+        # start files among them.
+        for object in Scrt1.o crti.o crtn.o crtbeginS.o crtendS.o; do
+            objects+=("$(${CC:-gcc} -print-file-name="$object")")
+        done
+        for object in "${objects[@]}"; do
+            readelf -n "$object" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' || unmarked+=("$(basename "$object")")
+        done
+        if [ ${#unmarked[@]} -gt 0 ]; then
+            echo "hardening-check: control-flow protection is compiled in, but ${unmarked[*]} carry no marking for it, so neither can the program" >&2
+            echo --nocfprotection
+        fi
+        ;;
+    *) echo --nocfprotection ;;
+    esac
 }
 
 [ $# -ge 1 ] || usage
 case $1 in
+source) [ $# -eq 3 ] || usage; source_tree "$2" "$3" ;;
 build) [ $# -eq 3 ] || usage; build "$2" "$3" ;;
 check) [ $# -eq 2 ] || usage; check "$2" ;;
 *) usage ;;
