@@ -50,9 +50,9 @@ versions() {
     local tool
     for tool in g++ clang++ cmake wine dpkg lintian; do
         if command -v $tool >/dev/null; then
-            printf '%-8s %s\n' "$tool" "$($tool --version 2>&1 | head -n 1)"
+            printf 'version %-8s %s\n' "$tool" "$($tool --version 2>&1 | head -n 1)"
         else
-            printf '%-8s %s\n' "$tool" "not installed"
+            printf 'version %-8s %s\n' "$tool" "not installed"
         fi
     done
 }
