@@ -101,6 +101,8 @@ inside_user() {
         [ ${#missing[@]} -eq 0 ] || lacks[$workflow]="${missing[*]}"
     done
     mapfile -t available < <(printf '%s\n' "${available[@]}" | sort -u)
+    echo "workflows: ${workflows[*]}"
+    echo "installing: ${available[*]}"
     apt-get install --no-install-recommends "${available[@]}"
     (cd "$release" && apt-get build-dep ./packaging)
     versions
