@@ -59,7 +59,10 @@ versions() {
 
 # has_candidate PACKAGE: the release has a version of PACKAGE to install.
 has_candidate() {
-    apt-cache policy "$1" 2>/dev/null | grep -qE '^ +Candidate: [^(]'
+    local policy
+    # Read whole: grep -q would end the pipe early.
+    policy=$(apt-cache policy "$1" 2>/dev/null)
+    grep -qE '^ +Candidate: [^(]' <<<"$policy"
 }
 
 inside_user() {

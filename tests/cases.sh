@@ -10,6 +10,7 @@
 #   EOL          lf or crlf: the line terminator the program's platform writes
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
+#   UNDER_WINE   yes when the runner is Wine
 #   VERSION      the version the build was configured with
 #   OBJDUMP      objdump that reads the program's format (pe-image)
 #   COPYRIGHT    the copyright line the program's version information carries (pe-image)

@@ -83,7 +83,15 @@ case_environment() {
     done
     check_normal "empty environment" env -i "${keep[@]}" "${run[@]}"
     check_normal "unknown locale" env LC_ALL=xx_YY.bogus LANG=xx_YY "${run[@]}"
-    check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
+    # Where the system has no Turkish locale, one is made in this folder, from
+    # the locale sources where they are installed (Debian: locales).
+    if locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
+        check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
+    elif localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1; then
+        check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 "${run[@]}"
+    else
+        echo "SKIP: the Turkish locale row: tr_TR.UTF-8 is not installed, and localedef cannot make it here"
+    fi
     check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
 }
 
@@ -114,17 +122,26 @@ case_stdin() {
 
 case_line_flush() {
     need strace
-    local status line want="" esc=${nl//$'\r'/\\r}
+    local status line want="" esc=${nl//$'\r'/\\r} follow=() pattern
     esc=${esc//$'\n'/\\n}
+    # A runner (Wine) writes the program's output from processes and
+    # descriptors of its own: then every process is followed, and the writes
+    # are known by what they carry.
+    [ ${#runner[@]} -eq 0 ] || follow=(-f)
     rm -f out err trace
     # A leak checker needs ptrace for itself and gives up under strace.
-    ASAN_OPTIONS=detect_leaks=0 strace -qq -s 64 -o trace \
+    ASAN_OPTIONS=detect_leaks=0 strace "${follow[@]}" -qq -s 64 -o trace \
         -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
         "${run[@]}" >out 2>err
     status=$?
     expect_normal "under strace" "$status"
     [ -s trace ] || harness_error "strace wrote no trace"
-    sed -nE 's/^((write|writev|pwrite64|pwritev2?)\(1, .*)/\1/p' trace | sed -E 's/ +/ /g' >writes
+    pattern='^([0-9]+ +)?((write|writev|pwrite64|pwritev2?)\(1, .*)'
+    if [ ${#runner[@]} -gt 0 ]; then
+        # Any descriptor, but only the calls that carry a part of the lines.
+        pattern='^([0-9]+ +)?((write|writev|pwrite64|pwritev2?)\([0-9]+, .*("'"${lines[0]}"'|'"${lines[1]}"').*)'
+    fi
+    sed -nE "s/$pattern/\\2/p" trace | sed -E 's/ +/ /g; s/^([a-z0-9]+)\([0-9]+,/\1(1,/' >writes
     # One write call per line, each the whole line, as strace prints it.
     for line in "${lines[@]}"; do
         want+="write(1, \"$line$esc\", $((${#line} + ${#nl}))) = $((${#line} + ${#nl}))"$'\n'
@@ -137,10 +154,38 @@ case_write_error() {
     "${run[@]}" >&- 2>err
     expect_write_error "stdout closed" $? "Bad file descriptor"
 
+    # With nowhere to report it, the exit status still tells.
+    if [ "${UNDER_WINE:-}" = yes ]; then
+        echo "SKIP: the row with stdout and stderr closed: Wine then ends the Windows program with status 0, whatever it returns"
+    else
+        "${run[@]}" >&- 2>&-
+        expect_status "stdout and stderr closed" $? 1
+    fi
+
     [ -w /dev/full ] || harness_error "/dev/full is missing"
     rm -f err
     "${run[@]}" >/dev/full 2>err
     expect_write_error "stdout on /dev/full" $? "No space left on device"
+}
+
+# A pipe whose reader has gone: descriptor 5 writes to a FIFO that nothing
+# reads any more, so that the first write fails whenever it comes.
+case_broken_pipe() {
+    local status
+    rm -f fifo err
+    mkfifo fifo || harness_error "cannot make a FIFO"
+    exec 4<>fifo 5>fifo 4<&- || harness_error "cannot open the FIFO"
+    "${run[@]}" >&5 2>err
+    status=$?
+    expect_status "a reader that has gone" "$status" $((128 + 13))
+    expect_bytes "a reader that has gone" err ""
+
+    # A caller that ignores SIGPIPE hands that on: the write fails instead.
+    rm -f err
+    (trap '' PIPE && exec "${run[@]}" >&5 2>err)
+    status=$?
+    exec 5>&-
+    expect_write_error "SIGPIPE ignored, a reader that has gone" "$status" "Broken pipe"
 }
 
 case_memcheck() {
