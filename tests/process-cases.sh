@@ -174,6 +174,7 @@ case_broken_pipe() {
     local status
     rm -f fifo err
     mkfifo fifo || harness_error "cannot make a FIFO"
+    # shellcheck disable=SC2094 # one end is opened to open the other, then closed
     exec 4<>fifo 5>fifo 4<&- || harness_error "cannot open the FIFO"
     "${run[@]}" >&5 2>err
     status=$?

@@ -13,6 +13,11 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
+# The source release is `dist`'s (git archive of the commit). CPack's own
+# package_source target stays harmless: it packs the tree without the build
+# folders, whose Wine prefix links to /, and without git's.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "^${CMAKE_BINARY_DIR}/")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/sorted-archive.cmake")
 
 # cpack runs in a process of its own, after the configure step: the time

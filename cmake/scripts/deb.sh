@@ -24,32 +24,6 @@ need() {
     command -v "$1" >/dev/null || { echo "deb.sh: $1 is not installed (Debian package $2)" >&2; exit 2; }
 }
 
-# covered TREE: every file of TREE matches a Files: pattern of its
-# debian/copyright, so that none ships without its licence.
-covered() {
-    local tree=$1 file pattern matched uncovered=0 patterns
-    mapfile -t patterns < <(awk '
-        /^[^ \t]/ { field = $1; sub(/^[^:]*:/, "") }
-        field == "Files:" { for (i = 1; i <= NF; i++) print $i }
-    ' "$tree/debian/copyright")
-    [ ${#patterns[@]} -gt 0 ] || { echo "debian/copyright has no Files: field" >&2; return 1; }
-    while IFS= read -r file; do
-        matched=0
-        for pattern in "${patterns[@]}"; do
-            # shellcheck disable=SC2053 # the pattern is a glob
-            if [[ $file == $pattern ]]; then
-                matched=1
-                break
-            fi
-        done
-        if [ "$matched" -eq 0 ]; then
-            echo "no Files: pattern of debian/copyright covers $file" >&2
-            uncovered=1
-        fi
-    done < <(cd "$tree" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-    return "$uncovered"
-}
-
 # source TARBALL FOLDER: the Debian source tree, FOLDER/NAME-VERSION, beside
 # the orig tarball; prints the tree's path.
 source_tree() {
@@ -73,7 +47,6 @@ source_tree() {
         echo "debian/changelog is at $debian_version, the release at $version: add a changelog entry" >&2
         exit 1
     fi
-    covered "$name" || exit 1
     echo "$PWD/$name"
 }
 

@@ -37,6 +37,20 @@ if(NOT changes STREQUAL "")
                   "as committed, without them.")
 endif()
 
+# As in GNU's Gnits mode: the news of a release come with it, so that no two
+# commits make tarballs of one name with different news.
+string(REGEX REPLACE "^.*-" "" version "${NAME}")
+execute_process(
+  COMMAND "${GIT}" -C "${SOURCE_DIR}" show "${commit}:NEWS.md"
+  OUTPUT_VARIABLE news
+  COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "\n## [^\n]*" heading "\n${news}")
+string(STRIP "${heading}" heading)
+if(NOT heading STREQUAL "## ${version}")
+  message(FATAL_ERROR "NEWS.md's first heading is '${heading}', not '## ${version}': "
+                      "write the news of ${version} before its release")
+endif()
+
 set(tarball "${OUTPUT_DIR}/${NAME}.tar.gz")
 file(MAKE_DIRECTORY "${OUTPUT_DIR}")
 # git archive's default umask, 002, would give 0664 and 0775.
