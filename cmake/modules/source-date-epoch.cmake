@@ -41,3 +41,6 @@ else()
   # string(TIMESTAMP) reads it from here.
   set(ENV{SOURCE_DATE_EPOCH} "${STRING_SWAP_DEMO_SOURCE_DATE_EPOCH}")
 endif()
+# Recorded, for checks such as distcheck's to compare.
+set(STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH "${STRING_SWAP_DEMO_SOURCE_DATE_EPOCH}" CACHE INTERNAL
+  "The SOURCE_DATE_EPOCH this build dates its files by (empty: the build's time)")

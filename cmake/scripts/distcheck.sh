@@ -35,9 +35,11 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipe
     cd "$HOME"
     tar -xzf "$NAME.tar.gz"
     chmod -R a-w "$NAME"
-    cmake -S "$NAME" -B build 2>&1 | tee configure.log
-    if grep -q "carry this build.s time" configure.log; then
-        echo "distcheck: the tarball does not date its own source" >&2
+    cmake -S "$NAME" -B build
+    stamped=$(cat "$NAME/packaging/source-date-epoch")
+    recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
+    if ! [[ $stamped =~ ^[0-9]+$ ]] || [ "$recorded" != "$stamped" ]; then
+        echo "distcheck: the tarball does not date its own source: it is stamped \"$stamped\", the build dates by \"$recorded\"" >&2
         exit 1
     fi
     cmake --build build --parallel
