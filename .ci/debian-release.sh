@@ -193,7 +193,9 @@ mirror=$(apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main a
 
 # A testing or unstable Release on a snapshot mirror may be past its
 # Valid-Until date: the check would refuse it.
+# The systems are thrown away: dpkg need not sync each file it writes.
 options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='APT::Get::Assume-Yes "true"'
+    --dpkgopt=force-unsafe-io
     --customize-hook="copy-in $work/$name $work/debian-release.sh $work/source.bundle /srv")
 inside() {
     echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/debian-release.sh --inside $1 /srv/$name"
