@@ -128,7 +128,7 @@ inside_buildd() {
     local release folder=$home/deb tree
     release=$(make_user "$1")
     step "the Debian source tree"
-    tree=$(as_user "bash '$release/cmake/scripts/deb.sh' source '$1' '$folder'")
+    tree=$(as_user "bash '$release/packaging/deb.sh' source '$1' '$folder'")
     step "its declared build dependencies, and nothing else"
     apt-get build-dep "$tree"
     step "dpkg-buildpackage, as builder"
@@ -137,7 +137,7 @@ inside_buildd() {
     # shellcheck disable=SC2046 # one package a word
     apt-get install --no-install-recommends $("$release/packaging/debian-packages" deb) autopkgtest
     versions
-    as_user "bash '$release/cmake/scripts/deb.sh' check '$folder'"
+    as_user "bash '$release/packaging/deb.sh' check '$folder'"
     autopkgtest "$folder"/*.changes -- null
 }
 

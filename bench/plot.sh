@@ -18,34 +18,25 @@ benchmark=$1 output=$2
 shift 2
 [ -x "$benchmark" ] || { echo "no benchmark at $benchmark: build the swap-benchmark target first" >&2; exit 2; }
 command -v gnuplot >/dev/null || { echo "gnuplot is not installed (Debian package gnuplot-nox)" >&2; exit 2; }
+command -v jq >/dev/null || { echo "jq is not installed (Debian package jq)" >&2; exit 2; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The console's table goes on to stdout, from the same run as the figure.
 "$benchmark" --benchmark_out="$work/run.json" --benchmark_out_format=json "$@"
 
-# Google Benchmark writes one key a line. Each run becomes a line "length ns"
-# in NAME.dat; the context's keys become lines "key=value" in context.
-awk -v work="$work" '
-    function value(line) {
-        sub(/^[^:]*: */, "", line); sub(/,$/, "", line); gsub(/"/, "", line)
-        return line
-    }
-    /^  "benchmarks"/ { in_runs = 1 }
-    !in_runs && /^    "(host_name|num_cpus|mhz_per_cpu|compiler|standard_library|short_string_capacity)":/ {
-        key = $1; gsub(/[":]/, "", key)
-        print key "=" value($0) > (work "/context")
-    }
-    in_runs && /"name":/ { name = value($0) }
-    in_runs && /"run_type":/ { run_type = value($0) }
-    in_runs && /"real_time":/ { time = value($0) + 0 }
-    in_runs && /"time_unit":/ && run_type == "iteration" {
-        unit = value($0)
-        scale = unit == "ns" ? 1 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9
-        split(name, part, "/")
-        printf "%s %.6g\n", part[2], time * scale > (work "/" part[1] ".dat")
-    }
-' "$work/run.json"
+# Each run becomes a line "length ns" in NAME.dat; the context's keys
+# become lines "key=value" in context. jq reads the JSON as JSON.
+jq -r '.context | to_entries[]
+    | select(.key | IN("host_name", "num_cpus", "mhz_per_cpu", "compiler", "standard_library",
+                       "short_string_capacity"))
+    | "\(.key)=\(.value)"' "$work/run.json" >"$work/context"
+while read -r name length ns; do
+    echo "$length $ns" >>"$work/$name.dat"
+done < <(jq -r '.benchmarks[] | select(.run_type == "iteration")
+    | (.name | split("/")) as $part
+    | "\($part[0]) \($part[1]) \(.real_time * ({"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[.time_unit]))"' \
+    "$work/run.json")
 for file in context BM_MemberSwap.dat BM_CopyExchange.dat; do
     [ -s "$work/$file" ] || { echo "the benchmark's output holds no $file" >&2; exit 1; }
 done

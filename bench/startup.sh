@@ -8,13 +8,14 @@
 # variable: from the caller's shell, the counts would differ with its size.
 #
 # usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR]]
-#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to 3.9.
+#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to the default
+#   preset's goal in bench/startup-goals.txt.
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
 # and at most half of printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=${1:-$here/../build/string-swap-demo}
-goal=${2:-3.9}
+goal=${2:-$(awk '$1 == "default" { print $2 }' "$here/startup-goals.txt")}
 [[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "MAX_X_FLOOR must be a number, not '$goal'" >&2; exit 2; }
 [ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
 command -v cc >/dev/null || { echo "cc is not installed" >&2; exit 2; }

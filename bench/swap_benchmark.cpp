@@ -16,7 +16,8 @@ void BM_MemberSwap(benchmark::State &state)
     const auto length = static_cast<std::string::size_type>(state.range(0));
     std::string first(length, 'a');
     std::string second(length, 'b');
-    for (auto _ : state) {
+    // Google Benchmark's loop: the variable is never read, on purpose.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         first.swap(second);
         benchmark::DoNotOptimize(first);
         benchmark::DoNotOptimize(second);
@@ -30,7 +31,7 @@ void BM_CopyExchange(benchmark::State &state)
     const auto length = static_cast<std::string::size_type>(state.range(0));
     std::string first(length, 'a');
     std::string second(length, 'b');
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         // The copy is the point: this is the exchange the member swap avoids.
         std::string temporary(first); // NOLINT(performance-unnecessary-copy-initialization)
         first = second;
@@ -59,7 +60,7 @@ void Lengths(benchmark::internal::Benchmark *benchmark)
 
 const char *LibraryName()
 {
-#if defined(_LIBCPP_VERSION)
+#ifdef _LIBCPP_VERSION
     return "libc++";
 #elif defined(__GLIBCXX__)
     return "libstdc++";
@@ -70,7 +71,7 @@ const char *LibraryName()
 
 const char *CompilerName()
 {
-#if defined(__clang__)
+#ifdef __clang__
     return "Clang " __clang_version__;
 #elif defined(__GNUC__)
     return "GCC " __VERSION__;

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere,
 # each with a stripped program and a SHA-256 file beside it. (The Debian
-# package is Debian's tools' work: see cmake/scripts/deb.sh.)
+# package is Debian's tools' work: see packaging/deb.sh.)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "the string-swap-demo authors")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")

@@ -2,14 +2,14 @@
 # SPDX-License-Identifier: MIT
 # The Debian package, made the way a distribution makes it.
 #
-# usage: cmake/scripts/deb.sh source TARBALL FOLDER
+# usage: packaging/deb.sh source TARBALL FOLDER
 #          the source release TARBALL becomes FOLDER's orig tarball, its own
 #          packaging/debian becomes debian/ of the tree beside it, whose path
 #          is printed.
-#        cmake/scripts/deb.sh build TARBALL FOLDER
+#        packaging/deb.sh build TARBALL FOLDER
 #          the same, then dpkg-buildpackage makes the source and binary
 #          packages in FOLDER.
-#        cmake/scripts/deb.sh check FOLDER
+#        packaging/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), and
 #          hardening-check on the packaged program.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.

@@ -10,11 +10,11 @@
 # - in a clone, a new commit followed by a build and cpack, without a
 #   configure, dates the package and the manual page with the new commit.
 #
-# usage: cmake/scripts/check-first-build.sh
+# usage: .ci/check-first-build.sh
 # exit status: 0 all three hold, 1 one does not, 77 the mount namespace is not
 # to be had here (neither root nor user namespaces).
 set -euo pipefail
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -52,7 +52,10 @@ echo "=== CXXFLAGS and LDFLAGS under the default preset"
 CXXFLAGS=-DSTRING_SWAP_DEMO_PROBE LDFLAGS=-Wl,--defsym=string_swap_demo_probe=0 \
     cmake --preset default -B "$scratch/flags" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$scratch/flags" --verbose >"$scratch/flags.log" 2>&1
-for flag in -DSTRING_SWAP_DEMO_PROBE -Wl,--defsym=string_swap_demo_probe=0 -Wconversion; do
+# The preset's own warnings, as the build's cache lists them, beside them.
+mapfile -t warnings < <(sed -n 's/^STRING_SWAP_DEMO_WARNING_FLAGS:INTERNAL=//p' "$scratch/flags/CMakeCache.txt" | tr ';' '\n')
+[ ${#warnings[@]} -gt 0 ] || { echo "the build's cache lists no warning flags" >&2; exit 1; }
+for flag in -DSTRING_SWAP_DEMO_PROBE -Wl,--defsym=string_swap_demo_probe=0 "${warnings[@]}"; do
     grep -qF -- "$flag" "$scratch/flags.log" || { echo "the build did not pass $flag" >&2; exit 1; }
 done
 

@@ -15,7 +15,7 @@
 # build unpacks the first's source package with dpkg-source and builds the
 # binary packages from it with dpkg-buildpackage; its time is the changelog's.
 #
-# usage: cmake/scripts/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
+# usage: .ci/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
