@@ -15,13 +15,16 @@
 # build unpacks the first's source package with dpkg-source and builds the
 # binary packages from it with dpkg-buildpackage; its time is the changelog's.
 #
-# usage: .ci/check-reproducible.sh [PRESET...]   (default: default windows-x86 deb)
+# usage: .ci/check-reproducible.sh [PRESET...]
+#   (default: default, windows-x86, every linux-ARCH preset, and deb)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(default windows-x86 deb)
+if [ ${#presets[@]} -eq 0 ]; then
+    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or . == "deb")' "$top/CMakePresets.json")
+fi
 # The Debian package is rebuilt from its source package; the other presets'
 # artefacts are the release's.
 deb=no

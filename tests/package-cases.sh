@@ -43,6 +43,20 @@ expect_no_builder() {
     esac
 }
 
+# expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
+# machine of ELF_TARGET ("ELF64, little endian, AArch64"), linked statically
+# when STATIC is ON.
+expect_elf() {
+    require_env READELF
+    local headers got
+    headers=$("$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
+    got="$(sed -nE 's/^ +Class: +//p' <<<"$headers"), $(sed -nE 's/^ +Data: +[^,]*, //p' <<<"$headers"), $(sed -nE 's/^ +Machine: +//p' <<<"$headers")"
+    [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET"
+    if [ "${STATIC:-}" = ON ] && grep -q 'Requesting program interpreter' <<<"$headers"; then
+        fail "the packaged program is linked dynamically, not statically"
+    fi
+}
+
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER.
 run_cpack() {
     require_env CPACK CPACK_CONFIG
@@ -87,6 +101,7 @@ case_package() {
     # Symbols stay in the build tree for debugging and are left out of the package.
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
     expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
+    [ -z "${ELF_TARGET:-}" ] || expect_elf "${top[0]}/$PACKAGED_PROGRAM"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
 }
 
