@@ -166,7 +166,7 @@ work=$top/build/debian-release/$suite
 cleanup() {
     local mount
     [ -d "$work" ] || return 0
-    findmnt -rn -o TARGET | grep -F "$work/" | sort -r | while read -r mount; do umount -l "$mount"; done
+    findmnt -rn -o TARGET | { grep -F "$work/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
