@@ -6,17 +6,19 @@
 #          the source release TARBALL becomes FOLDER's orig tarball, its own
 #          packaging/debian becomes debian/ of the tree beside it, whose path
 #          is printed.
-#        packaging/deb.sh build TARBALL FOLDER
+#        packaging/deb.sh build TARBALL FOLDER [ARCH]
 #          the same, then dpkg-buildpackage makes the source and binary
-#          packages in FOLDER.
+#          packages in FOLDER, cross-built for the Debian architecture ARCH
+#          when it is given.
 #        packaging/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), and
-#          hardening-check on the packaged program.
+#          hardening-check on the packaged program; for a cross-built
+#          package, the process cases against its program under qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
 
 usage() {
-    echo "usage: deb.sh source|build TARBALL FOLDER | deb.sh check FOLDER" >&2
+    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh check FOLDER" >&2
     exit 2
 }
 
@@ -53,9 +55,35 @@ source_tree() {
 build() {
     need dpkg-buildpackage dpkg-dev
     need dh debhelper
-    local tree
+    local tree cross=()
     tree=$(source_tree "$1" "$2")
-    (cd "$tree" && dpkg-buildpackage -us -uc)
+    # Cross-built as Debian's cross builds are: the tests cannot run on this
+    # machine, so check runs them under qemu against the package.
+    [ -z "${3:-}" ] || cross=(-a "$3" "-Pcross,nocheck")
+    (cd "$tree" && dpkg-buildpackage -us -uc "${cross[@]}")
+}
+
+# emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
+# against PROGRAM, the package's own, under qemu-user for ARCH.
+emulated_cases() {
+    local folder=$1 program=$2 cpu qemu tree case status=0 result skip
+    cpu=$(dpkg-architecture -a "$3" -q DEB_HOST_GNU_CPU 2>/dev/null)
+    qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
+        { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
+    tree=$(echo "$folder"/string-swap-demo-*/tests/cases.sh)
+    [ -f "$tree" ] || { echo "deb.sh: no source tree beside the package in $folder" >&2; exit 2; }
+    echo "=== the process cases, against the package's program under $qemu"
+    for case in $(bash "$tree" --list process | cut -d' ' -f2); do
+        rm -rf "$folder/cases/$case"
+        mkdir -p "$folder/cases/$case"
+        skip=""
+        [ "$case" != memcheck ] || skip="valgrind runs programs of its own machine only, not one under an emulator"
+        result=0
+        (cd "$folder/cases/$case" && EOL=lf SKIP_REASON=$skip bash "$tree" "$case" "$program" "$qemu") || result=$?
+        [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
+    done
+    rm -rf "$folder/cases"
+    return "$status"
 }
 
 check() {
@@ -105,9 +133,13 @@ check() {
     program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
     dpkg-deb -x "${debs[0]}" "$program"
-    local options
-    mapfile -t options < <(hardening_exemptions "$(dpkg-deb -f "${debs[0]}" Architecture)")
+    local options arch
+    arch=$(dpkg-deb -f "${debs[0]}" Architecture)
+    mapfile -t options < <(hardening_exemptions "$arch")
     hardening-check "${options[@]}" "$program/usr/bin/string-swap-demo" || status=1
+    if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+        emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
+    fi
     return "$status"
 }
 
@@ -144,7 +176,7 @@ hardening_exemptions() {
 [ $# -ge 1 ] || usage
 case $1 in
 source) [ $# -eq 3 ] || usage; source_tree "$2" "$3" ;;
-build) [ $# -eq 3 ] || usage; build "$2" "$3" ;;
+build) [ $# -eq 3 ] || [ $# -eq 4 ] || usage; build "$2" "$3" "${4:-}" ;;
 check) [ $# -eq 2 ] || usage; check "$2" ;;
 *) usage ;;
 esac
