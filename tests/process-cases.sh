@@ -87,7 +87,7 @@ case_environment() {
     # the locale sources where they are installed (Debian: locales).
     if locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
         check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
-    elif localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1; then
+    elif mkdir -p locales && localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1; then
         check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 "${run[@]}"
     else
         echo "SKIP: the Turkish locale row: tr_TR.UTF-8 is not installed, and localedef cannot make it here"
