@@ -16,22 +16,27 @@
 # binary packages from it with dpkg-buildpackage; its time is the changelog's.
 #
 # usage: .ci/check-reproducible.sh [PRESET...]
-#   (default: default, windows-x86, every linux-ARCH preset, and deb)
+#   (default: default, windows-x86, every linux-ARCH preset, deb and every
+#   deb-ARCH preset)
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or . == "deb")' "$top/CMakePresets.json")
+    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or startswith("deb"))' "$top/CMakePresets.json")
 fi
-# The Debian package is rebuilt from its source package; the other presets'
-# artefacts are the release's.
+# The Debian packages are rebuilt from their source package, each for its
+# architecture ("" for this machine's); the other presets' artefacts are the
+# release's.
 deb=no
-release_presets=()
+deb_presets=() deb_arches=() release_presets=()
 for preset in "${presets[@]}"; do
-    if [ "$preset" = deb ]; then
+    if [[ $preset == deb* ]]; then
         deb=yes
+        deb_presets+=("$preset")
+        deb_arches+=("$(jq -r --arg name "$preset" '.configurePresets[] | select(.name == $name)
+            | .cacheVariables.STRING_SWAP_DEMO_DEB_ARCH // ""' "$top/CMakePresets.json")")
     else
         release_presets+=("$preset")
     fi
@@ -80,8 +85,8 @@ build() {
     git clone -q --no-hardlinks "$top" "$folder/src"
     if [ "$how" = tarball ] && [ "$deb" = yes ]; then
         mkdir "$folder/debsrc"
-        cp "$first"/src/build/deb/*.dsc "$first"/src/build/deb/*.orig.tar.gz \
-            "$first"/src/build/deb/*.debian.tar.* "$folder/debsrc/"
+        cp "$first/src/build/${deb_presets[0]}"/*.dsc "$first/src/build/${deb_presets[0]}"/*.orig.tar.gz \
+            "$first/src/build/${deb_presets[0]}"/*.debian.tar.* "$folder/debsrc/"
     fi
     if [ "$how" = tarball ] && [ -n "$chown_to" ]; then
         chown -R "$chown_to:" "$folder"
@@ -93,13 +98,13 @@ build() {
         if [ "$how" = git ]; then
             release "$folder/src"
             cmake --workflow --preset dist
-            if [ "$deb" = yes ]; then
-                cmake --preset deb
-                cmake --build --preset deb --target deb
-            fi
+            for preset in "${deb_presets[@]}"; do
+                cmake --preset "$preset"
+                cmake --build --preset "$preset" --target deb
+            done
         else
             export -f release
-            export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb
+            export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb DEB_ARCHES="${deb_arches[*]:-}"
             # shellcheck disable=SC2016 # expanded by the other user's shell
             "${as_other[@]}" bash -euo pipefail -c '
                 read -ra release_presets <<<"$PRESETS"
@@ -110,6 +115,9 @@ build() {
                 if [ "$DEB" = yes ]; then
                     dpkg-source -x "$FOLDER"/debsrc/*.dsc "$FOLDER/debsrc/tree"
                     cd "$FOLDER/debsrc/tree" && dpkg-buildpackage -us -uc -b
+                    for arch in $DEB_ARCHES; do
+                        dpkg-buildpackage -us -uc -B -a "$arch" -Pcross,nocheck
+                    done
                 fi'
         fi
     ) >"$log" 2>&1; then
@@ -163,8 +171,9 @@ for tarball in "$first"/src/build/dist/*.tar.gz*; do
     compare "$tarball" "$second/src/build/dist/$(basename "$tarball")"
 done
 if [ "$deb" = yes ]; then
-    debs=("$first"/src/build/deb/*.deb)
-    [ "$(cd "$second/debsrc" && ls ./*.deb)" = "$(cd "$first/src/build/deb" && ls ./*.deb)" ] ||
+    debs=()
+    for preset in "${deb_presets[@]}"; do debs+=("$first/src/build/$preset"/*.deb); done
+    [ "$(cd "$second/debsrc" && LC_ALL=C ls ./*.deb)" = "$(for package in "${debs[@]}"; do echo "./$(basename "$package")"; done | LC_ALL=C sort)" ] ||
         { echo "the two builds made different Debian packages" >&2; exit 1; }
     for package in "${debs[@]}"; do
         compare "$package" "$second/debsrc/$(basename "$package")"
