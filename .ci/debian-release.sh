@@ -203,7 +203,13 @@ inside() {
 export TMPDIR=$work
 status=0
 echo "### $suite: a user's system"
-mmdebstrap "${options[@]}" --variant=minbase --architectures=amd64,i386 \
+# This machine's architecture, and those of the packages the list names as
+# PACKAGE:ARCH.
+arches=$(dpkg --print-architecture)
+for arch in $(sed -nE 's/^[a-z0-9-]+://p' "$top/packaging/debian-packages.txt" | tr ' ' '\n' | sed -n 's/^[^:]*://p' | sort -u); do
+    arches+=,$arch
+done
+mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \
     --customize-hook="$(inside user)" "$suite" /dev/null "$mirror" || status=1
 echo "### $suite: a build daemon's system"
 mmdebstrap "${options[@]}" --variant=buildd \
