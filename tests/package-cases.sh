@@ -103,6 +103,11 @@ case_package() {
     expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
     [ -z "${ELF_TARGET:-}" ] || expect_elf "${top[0]}/$PACKAGED_PROGRAM"
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
+    if [ -w /dev/full ]; then
+        rm -f err
+        "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM" >/dev/full 2>err
+        expect_write_error "the unpacked program, stdout on /dev/full" $? "No space left on device"
+    fi
 }
 
 case_manual() {
