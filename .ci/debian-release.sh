@@ -136,7 +136,6 @@ inside_buildd() {
     step "the checks, with this release's tools"
     # shellcheck disable=SC2046 # one package a word
     apt-get install --no-install-recommends $("$release/packaging/debian-packages" deb) autopkgtest
-    versions
     as_user "bash '$release/packaging/deb.sh' check '$folder'"
     autopkgtest "$folder"/*.changes -- null
 }
