@@ -66,22 +66,16 @@ build() {
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
 # against PROGRAM, the package's own, under qemu-user for ARCH.
 emulated_cases() {
-    local folder=$1 program=$2 cpu qemu tree case status=0 result skip
+    local folder=$1 program=$2 cpu qemu tree status=0
     cpu=$(dpkg-architecture -a "$3" -q DEB_HOST_GNU_CPU 2>/dev/null)
     qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
         { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
     tree=$(echo "$folder"/string-swap-demo-*/tests/cases.sh)
     [ -f "$tree" ] || { echo "deb.sh: no source tree beside the package in $folder" >&2; exit 2; }
     echo "=== the process cases, against the package's program under $qemu"
-    for case in $(bash "$tree" --list process | cut -d' ' -f2); do
-        rm -rf "$folder/cases/$case"
-        mkdir -p "$folder/cases/$case"
-        skip=""
-        [ "$case" != memcheck ] || skip="valgrind runs programs of its own machine only, not one under an emulator"
-        result=0
-        (cd "$folder/cases/$case" && EOL=lf SKIP_REASON=$skip bash "$tree" "$case" "$program" "$qemu") || result=$?
-        [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
-    done
+    rm -rf "$folder/cases"
+    mkdir "$folder/cases"
+    (cd "$folder/cases" && EOL=lf bash "$tree" --all process "$program" "$qemu") || status=1
     rm -rf "$folder/cases"
     return "$status"
 }

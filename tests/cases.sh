@@ -6,6 +6,8 @@
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
 #        cases.sh --list [GROUP]
 #   lists the cases, or those of one group.
+#        cases.sh --all GROUP PROGRAM [RUNNER...]
+#   runs every case of a group, each in a folder of its own.
 # environment:
 #   EOL          lf or crlf: the line terminator the program's platform writes
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
@@ -27,7 +29,7 @@
 # tests/process-cases.sh, tests/package-cases.sh and tests/windows-cases.sh.
 
 set -u
-here=$(dirname "${BASH_SOURCE[0]}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
@@ -52,6 +54,30 @@ if [ "${1:-}" = --list ]; then
         echo "$group ${name//_/-}"
     done < <(declare -F)
     exit 0
+fi
+
+# --all GROUP PROGRAM [RUNNER...]: every case of GROUP against PROGRAM, each
+# in a folder of its own under the current one, as the Debian package's
+# tests run them; fails if any case fails. valgrind is not on every
+# architecture, and follows no program under an emulator: there memcheck is
+# skipped.
+if [ "${1:-}" = --all ]; then
+    [ $# -ge 3 ] || harness_error "usage: cases.sh --all GROUP PROGRAM [RUNNER...]"
+    status=0
+    for name in $(bash "$here/cases.sh" --list "$2" | cut -d' ' -f2); do
+        skip=""
+        if [ "$name" = memcheck ] && [ $# -gt 3 ]; then
+            skip="valgrind runs programs of its own machine only, not one under an emulator"
+        elif [ "$name" = memcheck ] && ! command -v valgrind >/dev/null; then
+            skip="valgrind is not installed (it is not on every architecture)"
+        fi
+        rm -rf "$name"
+        mkdir "$name" || harness_error "cannot make a folder for $name"
+        result=0
+        (cd "$name" && SKIP_REASON=$skip bash "$here/cases.sh" "$name" "${@:3}") || result=$?
+        [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
+    done
+    exit "$status"
 fi
 
 case ${EOL:-} in
