@@ -205,7 +205,7 @@ echo "### $suite: a user's system"
 # This machine's architecture, and those of the packages the list names as
 # PACKAGE:ARCH.
 arches=$(dpkg --print-architecture)
-for arch in $(sed -nE 's/^[a-z0-9-]+://p' "$top/packaging/debian-packages.txt" | tr ' ' '\n' | sed -n 's/^[^:]*://p' | sort -u); do
+for arch in $("$top/packaging/debian-packages" --architectures); do
     arches+=,$arch
 done
 mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \
