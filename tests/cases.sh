@@ -59,8 +59,9 @@ fi
 # --all GROUP PROGRAM [RUNNER...]: every case of GROUP against PROGRAM, each
 # in a folder of its own under the current one, as the Debian package's
 # tests run them; fails if any case fails. valgrind is not on every
-# architecture, and follows no program under an emulator: there memcheck is
-# skipped.
+# architecture, and neither it nor gdb follows a program under an emulator:
+# there memcheck and member-swap are skipped, and member-swap also where the
+# program has no debug information.
 if [ "${1:-}" = --all ]; then
     [ $# -ge 3 ] || harness_error "usage: cases.sh --all GROUP PROGRAM [RUNNER...]"
     status=0
@@ -70,6 +71,10 @@ if [ "${1:-}" = --all ]; then
             skip="valgrind runs programs of its own machine only, not one under an emulator"
         elif [ "$name" = memcheck ] && ! command -v valgrind >/dev/null; then
             skip="valgrind is not installed (it is not on every architecture)"
+        elif [ "$name" = member-swap ] && [ $# -gt 3 ]; then
+            skip="gdb cannot follow a program that runs under an emulator"
+        elif [ "$name" = member-swap ] && ! LC_ALL=C grep -qa '\.debug_info' "$3"; then
+            skip="$3 is stripped: gdb needs the program's debug information (a Debian package keeps it in its -dbgsym package)"
         fi
         rm -rf "$name"
         mkdir "$name" || harness_error "cannot make a folder for $name"

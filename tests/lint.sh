@@ -12,10 +12,18 @@
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
 #                                         namespace is NAMESPACE, not OTHER's
-# environment: CLANG_FORMAT, SHELLCHECK  the tools to run (default: from PATH)
+#        lint.sh structure BUILD_DIR SOURCE
+#                                         SOURCE, parsed by clang-query with BUILD_DIR's
+#                                         compile_commands.json, is the demonstration:
+#                                         main alone, two strings from "give me" and
+#                                         "a cup", one member swap of the first with the
+#                                         second before any output, nothing else done to
+#                                         a string, each inserted into std::cout and
+#                                         followed by std::endl (tests/source-structure.query)
+# environment: CLANG_FORMAT, SHELLCHECK, CLANG_QUERY  the tools to run (default: from PATH)
 # exit status: 0 pass, 1 a finding, 77 skipped, 99 the harness failed.
 set -u
-here=$(dirname "${BASH_SOURCE[0]}")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
@@ -35,9 +43,9 @@ scripts() {
     done
 }
 
-[ $# -ge 2 ] || harness_error "usage: lint.sh CHECK SOURCE_DIR | lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
+[ $# -ge 2 ] || harness_error "usage: lint.sh CHECK SOURCE_DIR | lint.sh clang-symbols PROGRAM NAMESPACE OTHER | lint.sh structure BUILD_DIR SOURCE"
 check=$1
-if [ "$check" != clang-symbols ]; then
+if [ "$check" != clang-symbols ] && [ "$check" != structure ]; then
     source_dir=$2
     need git
     if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -99,6 +107,87 @@ clang-symbols)
     grep -q "std::$3::basic_string" <<<"$symbols" || fail "$program has no std::$3 strings"
     if grep -q "std::$4::basic_string" <<<"$symbols"; then
         fail "$program holds std::$4 strings"
+    fi
+    ;;
+structure)
+    [ $# -eq 3 ] || harness_error "usage: lint.sh structure BUILD_DIR SOURCE"
+    clang_query=${CLANG_QUERY:-clang-query}
+    need "$clang_query"
+    [ -f "$2/compile_commands.json" ] || harness_error "no compile_commands.json in $2"
+    source=$3 nl=$'\n'
+    parsed=$("$clang_query" -p "$2" -f "$here/source-structure.query" "$source" 2>&1) ||
+        harness_error "clang-query failed:$nl$parsed"
+    ! grep -q 'error:' <<<"$parsed" || harness_error "clang-query cannot read the matchers or the source:$nl$parsed"
+    # One line a binding: MATCH|NAME|LINE:COLUMN, MATCH counting every match
+    # of every matcher.
+    facts=$(awk '/^Match #/ { match_no++ }
+        /: note: ".*" binds here$/ {
+            split($0, where, ":"); name = $0
+            sub(/^[^"]*"/, "", name); sub(/" binds here$/, "", name)
+            print match_no "|" name "|" where[2] ":" where[3]
+        }' <<<"$parsed")
+    # at NAME: the positions bound to NAME, in source order.
+    at() { awk -F'|' -v name="$1" '$2 == name { print $3 }' <<<"$facts" | sort -t: -k1,1n -k2,2n -u; }
+    # bound NAME POSITION OTHER: where OTHER is bound in the matches that bind
+    # NAME at POSITION.
+    bound() {
+        awk -F'|' -v name="$1" -v at="$2" -v other="$3" '
+            { names[NR] = $2; matches[NR] = $1; places[NR] = $3 }
+            $2 == name && $3 == at { wanted[$1] = 1 }
+            END { for (i = 1; i <= NR; i++) if (names[i] == other && matches[i] in wanted) print places[i] }' <<<"$facts"
+    }
+    # literal_at LINE:COLUMN: the text of the string literal that starts there.
+    literal_at() {
+        local text
+        text=$(sed -n "${1%%:*}p" "$source")
+        sed -nE 's/^"(([^"\\]|\\.)*)".*/\1/p' <<<"${text:$((${1##*:} - 1))}"
+    }
+    # precedes A B: position A comes before position B.
+    precedes() {
+        [ "${1%%:*}" -lt "${2%%:*}" ] || { [ "${1%%:*}" -eq "${2%%:*}" ] && [ "${1##*:}" -lt "${2##*:}" ]; }
+    }
+
+    while IFS='|' read -r _ name position; do
+        [[ $name != breach:* ]] || fail "$source:${position%%:*}: ${name#breach: }"
+    done <<<"$facts"
+
+    mapfile -t strings < <(at string)
+    if [ ${#strings[@]} -ne 2 ]; then
+        fail "$source: ${#strings[@]} std::string objects (at ${strings[*]:-none}), not two"
+    else
+        want=("give me" "a cup")
+        for i in 0 1; do
+            literal=$(bound initialised "${strings[i]}" literal)
+            got=""
+            [ -z "$literal" ] || got=$(literal_at "$literal")
+            [ "$got" = "${want[i]}" ] ||
+                fail "$source:${strings[i]%%:*}: string $((i + 1)) is not constructed from \"${want[i]}\"${got:+ but from \"$got\"}"
+        done
+
+        mapfile -t swaps < <(at "any swap")
+        if [ ${#swaps[@]} -ne 1 ]; then
+            fail "$source: the member swap is called ${#swaps[@]} times (at ${swaps[*]:-none}), not once"
+        elif [ "$(bound swap "${swaps[0]}" object)" != "${strings[0]}" ] ||
+            [ "$(bound swap "${swaps[0]}" argument)" != "${strings[1]}" ]; then
+            fail "$source:${swaps[0]%%:*}: the member swap is not called on the first string with the second"
+        else
+            for output in $(at output); do
+                precedes "${swaps[0]}" "$output" ||
+                    fail "$source:${output%%:*}: output before the member swap (line ${swaps[0]%%:*})"
+            done
+        fi
+
+        mapfile -t insertions < <(at insertion)
+        if [ ${#insertions[@]} -ne 2 ]; then
+            fail "$source: ${#insertions[@]} insertions of a string into a stream (at ${insertions[*]:-none}), not two"
+        else
+            for i in 0 1; do
+                [ "$(bound insertion "${insertions[i]}" inserted)" = "${strings[i]}" ] ||
+                    fail "$source:${insertions[i]%%:*}: insertion $((i + 1)) is not of string $((i + 1))"
+                at ended | grep -qxF "${insertions[i]}" ||
+                    fail "$source:${insertions[i]%%:*}: the string is not inserted into std::cout and followed by std::endl"
+            done
+        fi
     fi
     ;;
 *) harness_error "no check named '$check'" ;;

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh
+# shellcheck shell=bash disable=SC2154 # here, program, runner, run, lines, nl and expected_out come from cases.sh
 # SPDX-License-Identifier: MIT
 # Process cases: the program run the way a shell user runs it, on every
 # platform. Sourced by tests/cases.sh.
@@ -68,10 +68,14 @@ exit status 0
 case_args() {
     local many=() i
     for ((i = 0; i < 2000; i++)); do many+=("arg-$i"); done
+    local first
     check_normal "no arguments" "${run[@]}"
+    # What a user tries first, each alone: none of it is an option here.
+    for first in --version --help -h -- - ""; do
+        check_normal "'$first' alone" "${run[@]}" "$first"
+    done
     check_normal "several arguments" "${run[@]}" one two three
-    check_normal "an empty argument" "${run[@]}" ""
-    check_normal "option-like arguments" "${run[@]}" --help -v --version -- -
+    check_normal "option-like arguments after others" "${run[@]}" x --help -v --version -- -
     check_normal "non-ASCII arguments" "${run[@]}" "héllo" "日本語" $'\xff\xfe'
     check_normal "2000 arguments" "${run[@]}" "${many[@]}"
 }
@@ -149,23 +153,118 @@ case_line_flush() {
     expect_bytes "write calls on stdout" writes "$want"
 }
 
-case_write_error() {
-    rm -f err
-    "${run[@]}" >&- 2>err
-    expect_write_error "stdout closed" $? "Bad file descriptor"
-
-    # With nowhere to report it, the exit status still tells.
-    if [ "${UNDER_WINE:-}" = yes ]; then
-        echo "SKIP: the row with stdout and stderr closed: Wine then ends the Windows program with status 0, whatever it returns"
-    else
-        "${run[@]}" >&- 2>&-
-        expect_status "stdout and stderr closed" $? 1
+# std::string's own member swap, watched in the running program by gdb:
+# called once, from "give me" and "a cup" (7 and 5 characters) to the two
+# exchanged, without obtaining memory (tests/member-swap.py).
+case_member_swap() {
+    need gdb
+    rm -f out err report gdb.log
+    # A leak checker needs ptrace for itself and gives up under gdb.
+    ASAN_OPTIONS=detect_leaks=0 REPORT=$PWD/report \
+        gdb -batch -nx -x "$here/member-swap.py" --args "$program" >gdb.log 2>&1 </dev/null
+    if [ ! -f report ]; then
+        cat gdb.log >&2
+        harness_error "gdb wrote no report"
     fi
+    # GCC's AddressSanitizer builds keep no location for main's strings.
+    local operands="object first argument second"
+    [ -z "${SANITIZERS:-}" ] || operands="main's strings not located"
+    expect_bytes "the member swap under gdb" report "hits 1
+operands $operands
+before object \"${lines[1]}\" ${#lines[1]} argument \"${lines[0]}\" ${#lines[0]}
+after object \"${lines[0]}\" ${#lines[0]} argument \"${lines[1]}\" ${#lines[1]}
+allocations 0
+exit 0
+"
+    expect_bytes "the member swap under gdb" out "$expected_out"
+    expect_bytes "the member swap under gdb" err ""
+}
 
+# with_locale NAME COMMAND...: COMMAND under the locale NAME, C or German.
+# German's C library messages are translated (libc-l10n); where
+# de_DE.UTF-8 is not installed it is made in this folder from the locale
+# sources (locales). Bash, which does ask for the user's language, proves
+# that the messages are translated before a row counts.
+with_locale() {
+    local name=$1
+    shift
+    case $name in
+    C) env LC_ALL=C LANG=C "$@" ;;
+    German)
+        if [ -z "${german_env+x}" ]; then
+            german_env=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de)
+            if ! locale -a 2>/dev/null | grep -qixE 'de_DE\.utf-?8'; then
+                need localedef
+                mkdir -p locales || harness_error "cannot make a folder for the locale"
+                localedef -i de_DE -f UTF-8 "$PWD/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
+                    harness_error "localedef cannot make de_DE.UTF-8 (Debian package locales)"
+                german_env+=(LOCPATH="$PWD/locales")
+            fi
+            [[ $(env "${german_env[@]}" bash -c 'echo x >/dev/full' 2>&1) == *Speicherplatz* ]] ||
+                harness_error "de_DE.UTF-8 gives no German messages here (Debian package libc-l10n)"
+        fi
+        env "${german_env[@]}" "$@"
+        ;;
+    *) harness_error "no locale named $name" ;;
+    esac
+}
+
+case_write_error() {
+    local locale
     [ -w /dev/full ] || harness_error "/dev/full is missing"
-    rm -f err
-    "${run[@]}" >/dev/full 2>err
-    expect_write_error "stdout on /dev/full" $? "No space left on device"
+    # The program never asks for the user's language: the line is English.
+    for locale in C German; do
+        rm -f err
+        with_locale $locale "${run[@]}" >&- 2>err
+        expect_write_error "$locale: stdout closed" $? "Bad file descriptor"
+
+        # With nowhere to report it, the exit status still tells.
+        if [ "${UNDER_WINE:-}" = yes ]; then
+            echo "SKIP: the row with stdout and stderr closed: Wine then ends the Windows program with status 0, whatever it returns"
+        else
+            with_locale $locale "${run[@]}" >&- 2>&-
+            expect_status "$locale: stdout and stderr closed" $? 1
+        fi
+
+        rm -f err
+        with_locale $locale "${run[@]}" >/dev/full 2>err
+        expect_write_error "$locale: stdout on /dev/full" $? "No space left on device"
+    done
+}
+
+# A write that fails as a full or failing disk fails it, injected by strace
+# into the writes to standard output (a file here), one row for each: the
+# first line's write, the second's, every one. Each row's line is English
+# whatever the locale, and the lines written before the failure stay.
+case_injected_write_error() {
+    need strace
+    local locale row when reason message delivered status follow=()
+    # A runner (qemu) may run the program in threads of its own.
+    [ ${#runner[@]} -eq 0 ] || follow=(-f)
+    for locale in C German; do
+        while IFS='|' read -r row when reason message delivered; do
+            rm -f out err trace
+            : >out || harness_error "cannot write out"
+            # -P: only the writes to out are traced, and only they fail.
+            ASAN_OPTIONS=detect_leaks=0 with_locale $locale strace "${follow[@]}" -qq -o trace \
+                -P "$PWD/out" -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+                -e inject=write,writev:error="$reason":when="$when" "${run[@]}" >out 2>err
+            status=$?
+            grep -q '(INJECTED)' trace || harness_error "$locale, $row: strace injected no fault"
+            expect_write_error "$locale, $row, $reason" "$status" "$message"
+            case $delivered in
+            none) expect_bytes "$locale, $row, $reason" out "" ;;
+            first) expect_bytes "$locale, $row, $reason" out "${lines[0]}$nl" ;;
+            esac
+        done <<EOF
+the first line's write|1|ENOSPC|No space left on device|none
+the first line's write|1|EIO|Input/output error|none
+the second line's write|2|ENOSPC|No space left on device|first
+the second line's write|2|EIO|Input/output error|first
+every write|1+|ENOSPC|No space left on device|none
+every write|1+|EIO|Input/output error|none
+EOF
+    done
 }
 
 # A pipe whose reader has gone: descriptor 5 writes to a FIFO that nothing
