@@ -17,10 +17,16 @@
 #   OBJDUMP      objdump that reads the program's format (pe-image)
 #   COPYRIGHT    the copyright line the program's version information carries (pe-image)
 #   MANUAL       the configured manual page (manual)
-#   CPACK, CPACK_CONFIG, PACKAGED_PROGRAM, PACKAGED_FILES, NM
-#                cpack, the build's CPackConfig.cmake, where the program lies
-#                in the package, every file the package holds (both relative
-#                to its top folder), and nm for the program's format (package)
+#   CPACK, CPACK_CONFIG, PACKAGE_NAME, PACKAGED_PROGRAM, PACKAGED_FILES, NM
+#                cpack, the build's CPackConfig.cmake, the archive's name,
+#                where the program lies in it, every file it holds (both
+#                relative to its top folder), and nm for the program's
+#                format (package)
+#   READELF, ELF_TARGET, STATIC
+#                readelf, the class, byte order and machine the program must
+#                have, and ON or OFF: whether the build asks for a static
+#                program (package, not on Windows)
+#   SANITIZERS   the sanitizers the program was built with (member-swap)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.

@@ -21,16 +21,19 @@ expect_stripped() {
     [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
 }
 
-# expect_no_builder ARCHIVE: no member of ARCHIVE names an owner but 0/0, so
-# that it unpacks as root to files root owns, whoever made it.
-expect_no_builder() {
-    local owners report
+# expect_members ARCHIVE PROGRAM: every member of ARCHIVE is owned by 0/0,
+# so that it unpacks as root to files root owns, whoever made it; and its
+# mode is 0755 for PROGRAM (the member's path below the top folder) and any
+# folder, 0644 for the rest.
+expect_members() {
+    local listing report owners modes
     case $1 in
     *.tar.gz)
         need tar
-        owners=$(tar --numeric-owner -tvzf "$1" | awk '{ print $2 }' | sort -u) ||
-            harness_error "tar cannot list $1"
+        listing=$(tar --numeric-owner -tvzf "$1") || harness_error "tar cannot list $1"
+        owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
         [ "$owners" = 0/0 ] || fail "$1 names owners other than 0/0: $owners"
+        modes=$(awk '{ print $1 " " $6 }' <<<"$listing")
         ;;
     *.zip)
         need zipinfo
@@ -38,30 +41,54 @@ expect_no_builder() {
         report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
         owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
         [ -z "$owners" ] || fail "$1 stores the members' Unix owners:$nl$owners"
+        modes=$(zipinfo -1 "$1" >/dev/null && zipinfo "$1" | awk 'NF >= 9 && $1 ~ /^[-d]/ { print $1 " " $NF }') ||
+            harness_error "zipinfo cannot list $1"
         ;;
-    *) harness_error "no owner check for $1" ;;
+    *) harness_error "no member check for $1" ;;
     esac
+    [ -n "$modes" ] || harness_error "no members listed in $1"
+    local mode path want
+    while read -r mode path; do
+        case $mode:${path#*/} in
+        d*) want=drwxr-xr-x ;;
+        *:"$2") want=-rwxr-xr-x ;;
+        *) want=-rw-r--r-- ;;
+        esac
+        [ "$mode" = "$want" ] || fail "$1: $path is $mode, not $want"
+    done <<<"$modes"
 }
 
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
 # machine of ELF_TARGET ("ELF64, little endian, AArch64"), linked statically
-# when STATIC is ON.
+# when STATIC is ON and dynamically when it is OFF.
 expect_elf() {
-    require_env READELF
+    require_env READELF STATIC
     local headers got
     headers=$("$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
     got="$(sed -nE 's/^ +Class: +//p' <<<"$headers"), $(sed -nE 's/^ +Data: +[^,]*, //p' <<<"$headers"), $(sed -nE 's/^ +Machine: +//p' <<<"$headers")"
     [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET"
-    if [ "${STATIC:-}" = ON ] && grep -q 'Requesting program interpreter' <<<"$headers"; then
-        fail "the packaged program is linked dynamically, not statically"
+    if grep -q 'Requesting program interpreter' <<<"$headers"; then
+        [ "$STATIC" = OFF ] || fail "the packaged program is linked dynamically, and the build asks for a static one"
+    else
+        [ "$STATIC" = ON ] || fail "the packaged program is linked statically, and the build asks for a dynamic one"
     fi
 }
 
-# run_cpack FOLDER: the build's packages, made afresh in FOLDER.
+# run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
+# ordinary user: tar run by root writes 0/0 whatever it is told. As root,
+# that user is uid 1000 in a user namespace of its own, which reads the
+# build as root does.
 run_cpack() {
     require_env CPACK CPACK_CONFIG
+    local as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        need unshare
+        as_user=(unshare --user --map-user=1000 --map-group=1000)
+        "${as_user[@]}" true || harness_error "no user namespace here to run cpack as an ordinary user"
+    fi
     rm -rf "$1"
-    "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return
+    mkdir "$1" || harness_error "cannot make $1"
+    "${as_user[@]}" "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return
     cat cpack.log >&2
     fail "cpack failed"
     return 1
@@ -80,8 +107,11 @@ case_package() {
         fail "expected one archive, cpack made: $(ls packages)"
         return
     fi
+    require_env PACKAGE_NAME
+    [ "$(basename "${archives[0]}")" = "$PACKAGE_NAME" ] ||
+        fail "the archive is named $(basename "${archives[0]}"), not $PACKAGE_NAME"
     expect_checksum "${archives[0]}"
-    expect_no_builder "${archives[0]}"
+    expect_members "${archives[0]}" "$PACKAGED_PROGRAM"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)

@@ -11,7 +11,11 @@ set(STRING_SWAP_DEMO_STATIC AUTO CACHE STRING
 set_property(CACHE STRING_SWAP_DEMO_STATIC PROPERTY STRINGS AUTO ON OFF)
 
 # string_swap_demo_link(TARGET): links TARGET as asked, and sets
-# STRING_SWAP_DEMO_PROGRAM_IS_STATIC to whether it is linked statically.
+# STRING_SWAP_DEMO_PROGRAM_IS_STATIC to whether it is linked statically, and
+# STRING_SWAP_DEMO_MUST_BE_STATIC to whether the build's word requires it:
+# ON always asks for it, AUTO wherever the static libraries are installed
+# (so that a probe broken for another reason fails the package check),
+# OFF and the sanitizers never.
 function(string_swap_demo_link target)
   # A static program carries the whole of every runtime object it touches;
   # sections nothing refers to are dropped.
@@ -23,6 +27,14 @@ function(string_swap_demo_link target)
   endif()
 
   set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC OFF)
+  set(STRING_SWAP_DEMO_MUST_BE_STATIC ON)
+  if(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO")
+    if(NOT STRING_SWAP_DEMO_SANITIZERS STREQUAL "")
+      set(STRING_SWAP_DEMO_MUST_BE_STATIC OFF)
+    endif()
+  elseif(NOT STRING_SWAP_DEMO_STATIC)
+    set(STRING_SWAP_DEMO_MUST_BE_STATIC OFF)
+  endif()
   if(WIN32)
     set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC ON)
     if(MSVC)
@@ -32,29 +44,41 @@ function(string_swap_demo_link target)
   elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO" AND NOT STRING_SWAP_DEMO_SANITIZERS STREQUAL "")
     message(STATUS "Linking against the shared runtimes: sanitizers need them")
   elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO" OR STRING_SWAP_DEMO_STATIC)
-    include(CheckCXXSourceCompiles)
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-    set(CMAKE_REQUIRED_QUIET ON)
-    check_cxx_source_compiles([[
+    # The probe keeps the compiler's own words, so that a failure for any
+    # reason but missing static libraries is shown, not taken for them.
+    try_compile(static_links SOURCE_FROM_CONTENT static-probe.cpp [[
 #include <iostream>
 #include <string>
 int main() { std::cout << std::string("x") << std::endl; }
-]] STRING_SWAP_DEMO_CAN_LINK_STATIC)
-    unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    unset(CMAKE_REQUIRED_QUIET)
-    if(STRING_SWAP_DEMO_CAN_LINK_STATIC)
+]]
+      LINK_OPTIONS -static
+      OUTPUT_VARIABLE probe_output)
+    if(static_links)
       set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC ON)
-    elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO")
-      message(STATUS "Linking against the shared runtimes: a static C++ program does not link "
-                     "here (no static C or C++ library)")
+    elseif(probe_output MATCHES "(cannot find|unable to find library|library not found for) -l")
+      set(reason "no static C or C++ library")
+      set(STRING_SWAP_DEMO_MUST_BE_STATIC OFF)
     else()
-      message(FATAL_ERROR "STRING_SWAP_DEMO_STATIC is ON, but a static C++ program does not link "
-                          "here: install the static C and C++ libraries (glibc-static and "
-                          "libstdc++-static on Fedora), or configure with -DSTRING_SWAP_DEMO_STATIC=AUTO")
+      string(REGEX MATCHALL "[^\n]*(error|Error|undefined reference)[^\n]*" errors "${probe_output}")
+      list(JOIN errors "\n" errors)
+      set(reason "a static C++ program does not link here, though the static libraries may be installed:\n${errors}")
+    endif()
+    if(static_links)
+      # Linked as asked.
+    elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO" AND reason MATCHES "^no static")
+      message(STATUS "Linking against the shared runtimes: ${reason} (glibc-static and "
+                     "libstdc++-static on Fedora)")
+    elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO")
+      message(WARNING "Linking against the shared runtimes: ${reason}")
+    else()
+      message(FATAL_ERROR "STRING_SWAP_DEMO_STATIC is ON, but ${reason}\nInstall the static C "
+                          "and C++ libraries (glibc-static and libstdc++-static on Fedora), or "
+                          "configure with -DSTRING_SWAP_DEMO_STATIC=AUTO")
     endif()
   endif()
   if(STRING_SWAP_DEMO_PROGRAM_IS_STATIC AND NOT MSVC)
     target_link_options(${target} PRIVATE -static)
   endif()
   set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC ${STRING_SWAP_DEMO_PROGRAM_IS_STATIC} PARENT_SCOPE)
+  set(STRING_SWAP_DEMO_MUST_BE_STATIC ${STRING_SWAP_DEMO_MUST_BE_STATIC} PARENT_SCOPE)
 endfunction()

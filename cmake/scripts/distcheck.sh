@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# distcheck: proves a source tarball as a user meets it. It is unpacked, made
+# distcheck: proves a source tarball as a user meets it. Its SHA-256 file
+# vouches for it, and its members' modes are 0755 or 0644. It is unpacked, made
 # read-only, configured out of tree with the plain commands a user types,
 # built, tested and installed into a staging folder, all as an unprivileged
 # user (nobody, when this runs as root, since root writes through read-only
@@ -15,6 +16,14 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 name=$(basename "$tarball" .tar.gz)
+
+# As a user checks the download: its SHA-256 file, in its folder.
+(cd "$(dirname "$tarball")" && sha256sum --quiet -c "$name.tar.gz.sha256") ||
+    { echo "distcheck: $name.tar.gz does not match $name.tar.gz.sha256" >&2; exit 1; }
+# Every member as a user's umask would not change it: 0755 for the folders
+# and the scripts, 0644 for the rest.
+modes=$(tar -tvzf "$tarball" | awk '$1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--)$/ || ($1 ~ /^d/ && $6 !~ /\/$/) { print $1 " " $6 }')
+[ -z "$modes" ] || { echo "distcheck: members of $name.tar.gz with modes other than 0755 and 0644:" >&2; echo "$modes" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
