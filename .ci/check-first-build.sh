@@ -38,7 +38,17 @@ echo "=== without ${static_libs[*]:-any static library}"
 "${namespace[@]}" bash -euo pipefail -c '
     scratch=$1 source_dir=$2
     shift 2
-    for lib in "$@"; do mount --bind /dev/null "$lib"; done
+    # Each library is taken out of its folder by an overlay that whites it
+    # out, so that the linker finds no such file, as where it is not
+    # installed.
+    i=0
+    for lib in "$@"; do
+        i=$((i + 1))
+        mkdir -p "$scratch/overlay-$i/upper" "$scratch/overlay-$i/work"
+        mknod "$scratch/overlay-$i/upper/$(basename "$lib")" c 0 0
+        mount -t overlay overlay -o "lowerdir=$(dirname "$lib"),upperdir=$scratch/overlay-$i/upper,workdir=$scratch/overlay-$i/work" "$(dirname "$lib")"
+        [ ! -e "$lib" ]
+    done
     cd "$source_dir"
     cmake -S . -B "$scratch/plain" | tee "$scratch/configure.log"
     cmake --build "$scratch/plain"

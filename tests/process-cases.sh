@@ -219,12 +219,8 @@ case_write_error() {
         expect_write_error "$locale: stdout closed" $? "Bad file descriptor"
 
         # With nowhere to report it, the exit status still tells.
-        if [ "${UNDER_WINE:-}" = yes ]; then
-            echo "SKIP: the row with stdout and stderr closed: Wine then ends the Windows program with status 0, whatever it returns"
-        else
-            with_locale $locale "${run[@]}" >&- 2>&-
-            expect_status "$locale: stdout and stderr closed" $? 1
-        fi
+        with_locale $locale "${run[@]}" >&- 2>&-
+        expect_status "$locale: stdout and stderr closed" $? 1
 
         rm -f err
         with_locale $locale "${run[@]}" >/dev/full 2>err

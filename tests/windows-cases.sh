@@ -3,21 +3,36 @@
 # Windows cases: the .exe under cmd, and its PE image, version information
 # and manifest. Sourced by tests/cases.sh.
 
+# cmd.exe's own redirection, and the exit status a batch file sees in
+# %ERRORLEVEL%: 1 after a write error (a full device), 0 after a full run.
 case_cmd_redirect() {
     local exe status
     exe=$(basename "$program")
     cp "$program" "$exe" || harness_error "cannot copy $program here"
-    rm -f out.txt
-    "${runner[@]}" cmd /c "$exe > out.txt"
+    printf '%s\r\n' '@echo off' "$exe > Z:\dev\full" 'echo %ERRORLEVEL%' "$exe > out.txt" \
+        'echo %ERRORLEVEL%' >check.bat || harness_error "cannot write check.bat"
+    rm -f out.txt levels err
+    "${runner[@]}" cmd /c check.bat >levels 2>err
     status=$?
-    expect_status "cmd /c with > out.txt" "$status" 0
+    expect_status "cmd /c check.bat" "$status" 0
+    expect_bytes "%ERRORLEVEL% after a full device, then after a full run" levels "1${nl}0${nl}"
+    expect_bytes "cmd /c with > Z:\dev\full" err "string-swap-demo: write error: No space left on device$nl"
     expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
 }
 
+# The exe as a user gets it: from the zip that cpack makes, stripped.
 case_pe_image() {
-    require_env OBJDUMP
-    local headers dll
-    headers=$("$OBJDUMP" -f -p "$program") || harness_error "$OBJDUMP cannot read $program"
+    require_env OBJDUMP PACKAGED_PROGRAM
+    need unzip
+    local headers dll exe zips
+    run_cpack "$PWD/packages" || return
+    zips=(packages/*.zip)
+    [ -f "${zips[0]}" ] || harness_error "cpack made no zip"
+    rm -rf unpacked
+    unzip -q -d unpacked "${zips[0]}" || harness_error "unzip cannot unpack ${zips[0]}"
+    exe=$(echo unpacked/*/"$PACKAGED_PROGRAM")
+    [ -f "$exe" ] || { fail "no $PACKAGED_PROGRAM in ${zips[0]}"; return; }
+    headers=$("$OBJDUMP" -f -p "$exe") || harness_error "$OBJDUMP cannot read $exe"
     grep -q 'file format pei-i386' <<<"$headers" || fail "not a PE image for i386"
     grep -qE '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<<"$headers" || fail "not PE32"
     grep -qE '^Subsystem[[:space:]].*\(Windows CUI\)' <<<"$headers" ||
@@ -31,17 +46,17 @@ case_pe_image() {
         *) fail "imports $dll, which Windows does not provide" ;;
         esac
     done
-    check_version_resource
-    check_manifest
+    expect_version_resource "$exe"
+    expect_manifest "$exe"
 }
 
-# The strings of the VERSIONINFO resource, and its fixed part, which is what
-# Windows shows as the file's version.
-check_version_resource() {
+# expect_version_resource EXE: the strings of EXE's VERSIONINFO resource, and
+# its fixed part, which is what Windows shows as the file's version.
+expect_version_resource() {
     need wrestool
     need iconv
     require_env VERSION COPYRIGHT
-    wrestool -x --raw --type=16 "$program" >version.res 2>/dev/null || harness_error "wrestool cannot read $program"
+    wrestool -x --raw --type=16 "$1" >version.res 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s version.res ]; then
         fail "no VERSIONINFO resource"
         return
@@ -69,19 +84,120 @@ EOF
         fail "the fixed file and product versions are not $VERSION.0"
 }
 
-check_manifest() {
-    wrestool -x --raw --type=24 --name=1 "$program" >manifest.xml 2>/dev/null || harness_error "wrestool cannot read $program"
+# expect_manifest EXE: EXE's application manifest is well-formed XML, which
+# Windows needs to start the program at all, and says what Windows reads:
+# the assembly's identity (a processor that does not match the image also
+# stops the start), no elevation, and the Windows versions it knows.
+expect_manifest() {
+    need xmllint
+    require_env VERSION
+    wrestool -x --raw --type=24 --name=1 "$1" >manifest.xml 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s manifest.xml ]; then
         fail "no application manifest"
         return
     fi
-    grep -qE '<requestedExecutionLevel level="asInvoker"' manifest.xml ||
-        fail "the manifest does not ask to run asInvoker"
-    local os id
+    local messages
+    if ! messages=$(xmllint --noout manifest.xml 2>&1); then
+        fail "the manifest is not well-formed XML:$nl$messages"
+        return
+    fi
+    local path want got v1=urn:schemas-microsoft-com:asm.v1 v3=urn:schemas-microsoft-com:asm.v3
+    local compatibility=urn:schemas-microsoft-com:compatibility.v1
+    # el NAMESPACE NAME: an XPath step to the element NAME of NAMESPACE.
+    el() { echo "*[local-name()='$2' and namespace-uri()='$1']"; }
+    local identity security os
+    identity="/$(el $v1 assembly)/$(el $v1 assemblyIdentity)"
+    security="/$(el $v1 assembly)/$(el $v3 trustInfo)/$(el $v3 security)/$(el $v3 requestedPrivileges)/$(el $v3 requestedExecutionLevel)"
+    os="/$(el $v1 assembly)/$(el $compatibility compatibility)/$(el $compatibility application)/$(el $compatibility supportedOS)"
+    local label
+    while IFS='|' read -r label path want; do
+        got=$(xmllint --xpath "$path" manifest.xml 2>/dev/null)
+        [ "$got" = "$want" ] || fail "the manifest's $label is '$got', expected '$want'"
+    done <<EOF
+assemblyIdentity type|string($identity/@type)|win32
+assemblyIdentity name|string($identity/@name)|string-swap-demo
+assemblyIdentity version|string($identity/@version)|$VERSION.0
+assemblyIdentity processorArchitecture|string($identity/@processorArchitecture)|x86
+requestedExecutionLevel level|string($security/@level)|asInvoker
+requestedExecutionLevel uiAccess|string($security/@uiAccess)|false
+number of supportedOS entries|count($os)|4
+EOF
+    local id
     # Windows 7, 8, 8.1, 10 and 11.
-    for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+    for id in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
         1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
-        id="<supportedOS Id=\"{$os}\"/>"
-        grep -qF "$id" manifest.xml || fail "the manifest lacks $id"
+        [ "$(xmllint --xpath "count(${os}[@Id='{$id}'])" manifest.xml 2>/dev/null)" = 1 ] ||
+            fail "the manifest lacks the supportedOS {$id}"
     done
+}
+
+# The standard streams as Windows gives them to a program started by
+# another: through tests/launcher.cpp, which calls CreateProcess with the
+# handles given outright. A null handle is Windows' closed stream.
+case_windows_streams() {
+    require_env LAUNCHER
+    local exe status stdout stderr want_status want
+    exe=$(basename "$program")
+    cp "$program" "$exe" || harness_error "cannot copy $program here"
+    while IFS='|' read -r label stdout stderr want_status want; do
+        rm -f out.txt err
+        "${runner[@]}" "$LAUNCHER" nul "$stdout" "$stderr" "$exe" >launcher.out 2>err
+        status=$?
+        [ "$status" -ne 120 ] || { cat err >&2; harness_error "$label: the launcher failed"; }
+        expect_status "$label" "$status" "$want_status"
+        case $want in
+        lines) expect_bytes "$label" out.txt "$expected_out" ;;
+        nothing) expect_bytes "$label" err "" ;;
+        *) expect_bytes "$label" err "string-swap-demo: write error: $want$nl" ;;
+        esac
+    done <<EOF
+stdout and stderr null|null|null|1|nothing
+stdout null|null|pipe|1|Bad file descriptor
+stderr null|file:out.txt|null|0|lines
+stdout on a full device|device:Z:\\dev\\full|pipe|1|No space left on device
+stdout a pipe whose reader has gone|gone-reader|pipe|1|Invalid argument
+EOF
+}
+
+# What the program hands msvcrt, from Wine's relay log of its calls into
+# msvcrt.dll: on Windows a pipe or a file is fully buffered, so each line
+# reaches the reader only if it is flushed. The log is cut to the program's
+# own thread (the one that calls __getmainargs), up to its exit; the bytes
+# handed to a stream add up until an fflush of it (or of all) delivers them.
+case_msvcrt_flush() {
+    local status
+    rm -f out relay.log deliveries
+    # To a file: Wine's own processes may outlive the program.
+    WINEDEBUG=-all,+relay "${run[@]}" >out 2>relay.log
+    status=$?
+    expect_status "under the relay log" "$status" 0
+    expect_bytes "under the relay log" out "$expected_out"
+    grep -q 'Call msvcrt\.__getmainargs(' relay.log || harness_error "the relay log has no call of msvcrt.__getmainargs"
+    awk '
+        function hex(s,   n, i) {
+            n = 0
+            for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", tolower(substr(s, i, 1))) - 1
+            return n
+        }
+        # Call msvcrt.NAME(ARG,ARG,...) ret=...
+        function args(line, list,   inner) {
+            inner = line; sub(/^[^(]*\(/, "", inner); sub(/\) ret=.*$/, "", inner)
+            return split(inner, list, ",")
+        }
+        !thread && /:Call msvcrt\.__getmainargs\(/ { thread = $0; sub(/:Call.*/, "", thread); next }
+        !thread || index($0, thread ":Call msvcrt.") != 1 { next }
+        /:Call msvcrt\.exit\(/ { for (s in pending) if (pending[s]) print "undelivered " pending[s]; done = 1; exit }
+        /:Call msvcrt\.fwrite\(/ { args($0, a); pending[a[4]] += hex(a[2]) * hex(a[3]); next }
+        /:Call msvcrt\.(fputc|putc|_flsbuf)\(/ { args($0, a); pending[a[2]] += 1; next }
+        /:Call msvcrt\.fflush\(/ {
+            args($0, a)
+            for (s in pending) if ((hex(a[1]) == 0 || s == a[1]) && pending[s]) { print "delivered " pending[s]; pending[s] = 0 }
+            next
+        }
+        /:Call msvcrt\._flushall\(/ { for (s in pending) if (pending[s]) { print "delivered " pending[s]; pending[s] = 0 } }
+        END { if (!done) print "no exit" }
+    ' relay.log >deliveries || harness_error "awk cannot read the relay log"
+    expect_bytes "what the program hands msvcrt" deliveries "delivered $((${#lines[0]} + 1))
+delivered $((${#lines[1]} + 1))
+"
 }

@@ -11,8 +11,8 @@ set(STRING_SWAP_DEMO_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wconversion -Wsign-
   -Wold-style-cast -Wformat=2 -Wnull-dereference CACHE INTERNAL
   "The strict warnings of GCC and Clang that STRING_SWAP_DEMO_WARNINGS adds")
 
-# string_swap_demo_developer_flags(TARGET): TARGET gets the warnings asked for.
-function(string_swap_demo_developer_flags target)
+# string_swap_demo_warnings(TARGET): TARGET gets the warnings asked for.
+function(string_swap_demo_warnings target)
   if(NOT STRING_SWAP_DEMO_WARNINGS)
     return()
   endif()
