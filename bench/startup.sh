@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Counts the instructions of one whole run, start-up included, with callgrind:
-# the floor (bench/floor.c, static, two write calls), the program, and
+# the floor (bench/floor.c, two write calls, linked as the program is:
+# static, or static PIE with the same packed relocations), the program, and
 # coreutils' printf printing the same two lines. Instruction counts repeat
 # exactly from run to run, unlike wall time. Each run gets the same small
 # environment, only a UTF-8 locale, because glibc's start-up reads every
 # variable: from the caller's shell, the counts would differ with its size.
 #
-# usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR]]
-#   PROGRAM defaults to build/string-swap-demo, MAX_X_FLOOR to the default
-#   preset's goal in bench/startup-goals.txt.
+# usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]
+#   PROGRAM defaults to build/string-swap-demo, the goals to the default
+#   preset's in bench/startup-goals.txt.
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
-# and at most half of printf.
+# and at most MAX_X_PRINTF times printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 program=${1:-$here/../build/string-swap-demo}
 goal=${2:-$(awk '$1 == "default" { print $2 }' "$here/startup-goals.txt")}
-[[ $goal =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "MAX_X_FLOOR must be a number, not '$goal'" >&2; exit 2; }
+goal_printf=${3:-$(awk '$1 == "default" { print $3 }' "$here/startup-goals.txt")}
+for number in "$goal" "$goal_printf"; do
+    [[ $number =~ ^[0-9]+(\.[0-9]+)?$ ]] || { echo "the goals must be numbers, not '$number'" >&2; exit 2; }
+done
 [ -x "$program" ] || { echo "no program at $program: build it first (see README)" >&2; exit 2; }
 command -v cc >/dev/null || { echo "cc is not installed" >&2; exit 2; }
 # By path: the emptied environment has no PATH to find it by.
@@ -25,7 +29,17 @@ printf_bin=$(type -P printf) || { echo "coreutils' printf is not installed" >&2;
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -static -o "$work/floor" "$here/floor.c"
+# The floor is linked as the program is, so that the ratio compares like
+# with like: a static PIE (ELF type DYN without an interpreter) with packed
+# relocations where the program has them; otherwise -static.
+command -v readelf >/dev/null || { echo "readelf is not installed (binutils)" >&2; exit 2; }
+link=(-static)
+if ! readelf -l "$program" | grep -q 'Requesting program interpreter' &&
+    readelf -h "$program" | grep -qE '^ +Type: +DYN'; then
+    link=(-fPIE -static-pie)
+    ! readelf -d "$program" | grep -q '(RELR)' || link+=(-Wl,-z,pack-relative-relocs)
+fi
+cc -O2 "${link[@]}" -o "$work/floor" "$here/floor.c"
 
 # instructions COMMAND...: the instructions one run of COMMAND executes.
 instructions() {
@@ -41,13 +55,14 @@ if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
     exit 2
 fi
 
-awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" -v goal="$goal" 'BEGIN {
+awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" -v goal="$goal" \
+    -v goal_printf="$goal_printf" -v link="${link[*]}" 'BEGIN {
     printf "%-18s %12s %10s\n", "one whole run", "instructions", "x floor"
-    printf "%-18s %12d %10.2f\n", "floor (static C)", floor, 1
+    printf "%-18s %12d %10.2f   (C, %s)\n", "floor", floor, 1, link
     printf "%-18s %12d %10.2f\n", "string-swap-demo", demo, demo / floor
     printf "%-18s %12d %10.2f\n", "coreutils printf", coreutils, coreutils / floor
     printf "string-swap-demo / printf: %.2f\n", demo / coreutils
-    ok = demo <= goal * floor && 2 * demo <= coreutils
-    printf "goals (<= %s x floor, <= 0.5 x printf): %s\n", goal, ok ? "met" : "MISSED"
+    ok = demo <= goal * floor && demo <= goal_printf * coreutils
+    printf "goals (<= %s x floor, <= %s x printf): %s\n", goal, goal_printf, ok ? "met" : "MISSED"
     exit !ok
 }'

@@ -22,10 +22,11 @@
 #                where the program lies in it, every file it holds (both
 #                relative to its top folder), and nm for the program's
 #                format (package)
-#   READELF, ELF_TARGET, STATIC
+#   READELF, ELF_TARGET, STATIC, PIE
 #                readelf, the class, byte order and machine the program must
 #                have, and ON or OFF: whether the build asks for a static
-#                program (package, not on Windows)
+#                program, and for a position-independent one (empty: either)
+#                (package, not on Windows)
 #   SANITIZERS   the sanitizers the program was built with (member-swap)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #

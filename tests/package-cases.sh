@@ -60,7 +60,8 @@ expect_members() {
 
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
 # machine of ELF_TARGET ("ELF64, little endian, AArch64"), linked statically
-# when STATIC is ON and dynamically when it is OFF.
+# when STATIC is ON and dynamically when it is OFF, and position-independent
+# when PIE is ON, at a fixed address when it is OFF.
 expect_elf() {
     require_env READELF STATIC
     local headers got
@@ -72,6 +73,14 @@ expect_elf() {
     else
         [ "$STATIC" = ON ] || fail "the packaged program is linked statically, and the build asks for a dynamic one"
     fi
+    # A PIE is ELF type DYN, and loaded at a new address each run.
+    local type
+    type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$headers")
+    case ${PIE:-}:$type in
+    ON:DYN | OFF:EXEC | :*) ;;
+    ON:*) fail "the packaged program is of ELF type $type, not a position-independent one (DYN)" ;;
+    *) fail "the packaged program is of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
+    esac
 }
 
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an

@@ -9,6 +9,9 @@
 set(STRING_SWAP_DEMO_STATIC AUTO CACHE STRING
   "Link the program statically: AUTO where a static C++ program links, ON always, OFF never")
 set_property(CACHE STRING_SWAP_DEMO_STATIC PROPERTY STRINGS AUTO ON OFF)
+set(STRING_SWAP_DEMO_PIE AUTO CACHE STRING
+  "Link a static program as a static PIE: AUTO where one links and runs (native builds), ON always, OFF never")
+set_property(CACHE STRING_SWAP_DEMO_PIE PROPERTY STRINGS AUTO ON OFF)
 
 # string_swap_demo_link(TARGET): links TARGET as asked, and sets
 # STRING_SWAP_DEMO_PROGRAM_IS_STATIC to whether it is linked statically, and
@@ -76,9 +79,71 @@ int main() { std::cout << std::string("x") << std::endl; }
                           "configure with -DSTRING_SWAP_DEMO_STATIC=AUTO")
     endif()
   endif()
-  if(STRING_SWAP_DEMO_PROGRAM_IS_STATIC AND NOT MSVC)
+  set(STRING_SWAP_DEMO_PROGRAM_IS_PIE "")
+  if(STRING_SWAP_DEMO_PROGRAM_IS_STATIC AND NOT WIN32)
+    string_swap_demo_static_pie(link_options)
+    target_link_options(${target} PRIVATE ${link_options})
+    if(STRING_SWAP_DEMO_PROGRAM_IS_PIE)
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+  elseif(STRING_SWAP_DEMO_PROGRAM_IS_STATIC AND NOT MSVC)
     target_link_options(${target} PRIVATE -static)
   endif()
-  set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC ${STRING_SWAP_DEMO_PROGRAM_IS_STATIC} PARENT_SCOPE)
-  set(STRING_SWAP_DEMO_MUST_BE_STATIC ${STRING_SWAP_DEMO_MUST_BE_STATIC} PARENT_SCOPE)
+  foreach(variable STRING_SWAP_DEMO_PROGRAM_IS_STATIC STRING_SWAP_DEMO_MUST_BE_STATIC STRING_SWAP_DEMO_PROGRAM_IS_PIE)
+    set(${variable} ${${variable}} PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# string_swap_demo_static_pie(OPTIONS): the link options of a static program,
+# in OPTIONS, and STRING_SWAP_DEMO_PROGRAM_IS_PIE. A static PIE starts at a
+# new address each run (ASLR), and registers no frame tables at start-up as
+# -static's crtbeginT.o does, which newer libgcc (GCC 13 on) makes slow;
+# packed relative relocations halve what it relocates instead. Each is kept
+# only where a probe links and runs.
+function(string_swap_demo_static_pie options)
+  set(want ${STRING_SWAP_DEMO_PIE})
+  if(want STREQUAL "AUTO")
+    # No start-up is measured for an emulated target: it keeps -static.
+    if(CMAKE_CROSSCOMPILING)
+      set(want OFF)
+    else()
+      set(want ON)
+    endif()
+  endif()
+  set(chosen -static)
+  set(pie OFF)
+  if(want)
+    foreach(candidate "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
+      string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_RUNS_${candidate}" cached)
+      if(NOT DEFINED ${cached})
+        try_run(runs links SOURCE_FROM_CONTENT static-pie-probe.cpp [[
+#include <iostream>
+#include <string>
+int main() { std::cout << std::string("x") << std::endl; }
+]]
+          COMPILE_DEFINITIONS -fPIE
+          LINK_OPTIONS ${candidate}
+          COMPILE_OUTPUT_VARIABLE compile_output
+          RUN_OUTPUT_VARIABLE run_output)
+        set(works OFF)
+        if(links AND runs EQUAL 0 AND run_output STREQUAL "x\n")
+          set(works ON)
+        endif()
+        set(${cached} ${works} CACHE INTERNAL "Whether a static C++ program linked with ${candidate} runs")
+      endif()
+      if(${cached})
+        set(chosen ${candidate})
+        set(pie ON)
+        break()
+      endif()
+    endforeach()
+    if(NOT pie AND STRING_SWAP_DEMO_PIE)
+      message(FATAL_ERROR "STRING_SWAP_DEMO_PIE is ON, but no static PIE links and runs here: "
+                          "configure with -DSTRING_SWAP_DEMO_PIE=AUTO to link with -static")
+    endif()
+  endif()
+  list(JOIN chosen " " shown)
+  message(STATUS "Linking statically: ${shown}")
+  set(${options} ${chosen} PARENT_SCOPE)
+  set(STRING_SWAP_DEMO_PROGRAM_IS_PIE ${pie} PARENT_SCOPE)
 endfunction()
