@@ -83,6 +83,49 @@ expect_elf() {
     esac
 }
 
+# expect_notices NOTICES: the third-party notices name exactly the packages,
+# versions and files that the linker took code from, as its map file
+# records it, each package with its copyright file.
+expect_notices() {
+    require_env LINK_MAP
+    [ -f "$LINK_MAP" ] || harness_error "no link map at $LINK_MAP"
+    if [ ! -s "$1" ]; then
+        fail "the archive has no third-party notices"
+        return
+    fi
+    local file used=() package want="" got
+    # Members taken from archives, and the objects loaded, but the build's own.
+    mapfile -t used < <({
+        sed -nE 's|^(/[^ (]+\.a)\(.*|\1|p' "$LINK_MAP"
+        sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP"
+    } | while read -r file; do realpath -e "$file" 2>/dev/null; done |
+        grep -v "^$(realpath "$(dirname "$LINK_MAP")")/" | sort -u)
+    [ ${#used[@]} -gt 0 ] || harness_error "the link map names no library"
+    if ! command -v dpkg-query >/dev/null; then
+        for file in "${used[@]}"; do
+            grep -qxF "File: $file" "$1" || fail "the notices do not name $file"
+        done
+        return
+    fi
+    declare -A files=()
+    for file in "${used[@]}"; do
+        package=$(dpkg-query -S "$file" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
+        [ -n "$package" ] || package=$(dpkg-query -S "${file#/usr}" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
+        [ -n "$package" ] || harness_error "no Debian package owns $file"
+        files[$package]+="$(basename "$file")"$'\n'
+    done
+    for package in $(printf '%s\n' "${!files[@]}" | sort); do
+        want+="${package%:*} $(dpkg-query -W -f '${Version}' "$package"): $(printf '%s' "${files[$package]}" | sort -u | xargs)"$'\n'
+    done
+    got=$(sed -nE 's/^Linked from ([^ ]+ [^ ]+) \(source [^)]*\): (.*)$/\1: \2/p' "$1")
+    printf '%s\n' "$got" >linked
+    expect_bytes "the libraries the notices name" linked "$want"
+    for package in "${!files[@]}"; do
+        grep -qxF -- "--- /usr/share/doc/${package%:*}/copyright" "$1" ||
+            fail "the notices do not carry ${package%:*}'s copyright file"
+    done
+}
+
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
 # ordinary user: tar run by root writes 0/0 whatever it is told. As root,
 # that user is uid 1000 in a user namespace of its own, which reads the
@@ -136,6 +179,9 @@ case_package() {
         fail "no $PACKAGED_PROGRAM in the archive"
         return
     }
+
+    require_env PACKAGED_NOTICES
+    expect_notices "${top[0]}/$PACKAGED_NOTICES"
 
     # Symbols stay in the build tree for debugging and are left out of the package.
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
