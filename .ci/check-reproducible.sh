@@ -109,8 +109,11 @@ build() {
             "${as_other[@]}" bash -euo pipefail -c '
                 read -ra release_presets <<<"$PRESETS"
                 cd "$FOLDER/src" && cmake --workflow --preset dist
+                # As a user unpacks it: the tarball beside its folder, where
+                # the .buildinfo finds it.
+                cp "$FOLDER"/src/build/dist/*.tar.gz "$FOLDER/"
                 mkdir "$FOLDER/release" && cd "$FOLDER/release"
-                tar -xzf "$FOLDER"/src/build/dist/*.tar.gz --strip-components=1
+                tar -xzf "$FOLDER"/*.tar.gz --strip-components=1
                 release "$FOLDER/release"
                 if [ "$DEB" = yes ]; then
                     dpkg-source -x "$FOLDER"/debsrc/*.dsc "$FOLDER/debsrc/tree"
@@ -132,7 +135,7 @@ build() {
 artefacts() {
     (cd "$1" && for preset in "${release_presets[@]}"; do
         find "build/$preset" -maxdepth 1 -type f \( -name string-swap-demo -o -name '*.exe' \
-            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.sha256' \) -print
+            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.sha256' -o -name '*.buildinfo' \) -print
     done | LC_ALL=C sort)
 }
 

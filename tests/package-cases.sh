@@ -126,6 +126,28 @@ expect_notices() {
     done
 }
 
+# expect_buildinfo ARCHIVE: the .buildinfo beside ARCHIVE vouches for its
+# bytes, and names the toolchain packages as they are installed.
+expect_buildinfo() {
+    local buildinfo=${1%.tar.gz} sum size name package version
+    buildinfo=${buildinfo%.zip}.buildinfo
+    if [ ! -f "$buildinfo" ]; then
+        fail "no $(basename "$buildinfo") beside the archive"
+        return
+    fi
+    read -r sum size name < <(sed -n '/^Checksums-Sha256:$/{n;p;}' "$buildinfo")
+    [ "$name" = "$(basename "$1")" ] && [ "$sum" = "$(sha256sum <"$1" | cut -d' ' -f1)" ] &&
+        [ "$size" = "$(stat -c %s "$1")" ] || fail "$(basename "$buildinfo") does not vouch for $(basename "$1")"
+    grep -qx "Version: $VERSION" "$buildinfo" || fail "$(basename "$buildinfo") does not name version $VERSION"
+    command -v dpkg-query >/dev/null || return 0
+    while read -r package version; do
+        # Any architecture's: the cross builds' libraries are foreign ones.
+        dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF "$version" ||
+            fail "$(basename "$buildinfo") names $package $version, which is not what is installed"
+    done < <(sed -nE 's/^ ([^ ]+) \(= ([^)]+)\),?$/\1 \2/p' "$buildinfo")
+    grep -qE '^ g\+\+-|^ clang-|^ g\+\+-mingw' "$buildinfo" || fail "$(basename "$buildinfo") names no compiler package"
+}
+
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
 # ordinary user: tar run by root writes 0/0 whatever it is told. As root,
 # that user is uid 1000 in a user namespace of its own, which reads the
@@ -163,6 +185,7 @@ case_package() {
     [ "$(basename "${archives[0]}")" = "$PACKAGE_NAME" ] ||
         fail "the archive is named $(basename "${archives[0]}"), not $PACKAGE_NAME"
     expect_checksum "${archives[0]}"
+    expect_buildinfo "${archives[0]}"
     expect_members "${archives[0]}" "$PACKAGED_PROGRAM"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"

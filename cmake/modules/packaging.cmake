@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The packages: a .zip of the flat folder on Windows, a .tar.gz elsewhere,
-# each with a stripped program and a SHA-256 file beside it. (The Debian
+# each with a stripped program, and a SHA-256 file and a .buildinfo beside it. (The Debian
 # package is Debian's tools' work: see packaging/deb.sh.)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_VENDOR "the string-swap-demo authors")
@@ -22,6 +22,9 @@ endif()
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "^${CMAKE_BINARY_DIR}/")
 set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/sorted-archive.cmake")
+if(DEFINED STRING_SWAP_DEMO_NOTICES)
+  list(APPEND CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/buildinfo.cmake")
+endif()
 
 # cpack runs in a process of its own, after the configure step: the time
 # stamps it writes have to be handed to it here.
@@ -35,6 +38,10 @@ endif()
 # A zip stores its members' times as local time: in UTC they are the same
 # wherever the package is made.
 set(ENV{TZ} UTC)
+# What cmake/cpack/buildinfo.cmake records.
+set(STRING_SWAP_DEMO_SOURCE_DIR "@PROJECT_SOURCE_DIR@")
+set(STRING_SWAP_DEMO_NOTICES "@STRING_SWAP_DEMO_NOTICES@")
+set(STRING_SWAP_DEMO_CXX_COMPILER "@CMAKE_CXX_COMPILER@")
 ]])
 
 include(CPack)
