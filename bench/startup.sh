@@ -37,7 +37,7 @@ link=(-static)
 if ! readelf -l "$program" | grep -q 'Requesting program interpreter' &&
     readelf -h "$program" | grep -qE '^ +Type: +DYN'; then
     link=(-fPIE -static-pie)
-    ! readelf -d "$program" | grep -q '(RELR)' || link+=(-Wl,-z,pack-relative-relocs)
+    ! readelf -d "$program" | grep -q '(RELR)' || link+=("-Wl,-z,pack-relative-relocs")
 fi
 cc -O2 "${link[@]}" -o "$work/floor" "$here/floor.c"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The static checks, one a run, over the files git tracks.
+# The static checks, one a run, over the files git tracks, or in an unpacked
+# source release, over its files.
 #
 # usage: lint.sh format SOURCE_DIR        clang-format finds nothing to change
 #        lint.sh shellcheck SOURCE_DIR    shellcheck finds nothing in any script
@@ -27,9 +28,23 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
-# tracked PATTERN...: the tracked files that match a pattern, one a line.
+# tracked PATTERN...: the tracked files that match a pattern (every file
+# without one), one a line. An unpacked source release holds exactly the
+# release's files: there they are all its files but a build folder's.
 tracked() {
-    git -C "$source_dir" ls-files -- "$@" || harness_error "git cannot list the tracked files"
+    if [ "$in_git" = yes ]; then
+        git -C "$source_dir" ls-files -- "$@" || harness_error "git cannot list the tracked files"
+        return
+    fi
+    local file pattern
+    (cd "$source_dir" && find . -path ./build -prune -o -type f -print) | sed 's|^\./||' | LC_ALL=C sort |
+        while IFS= read -r file; do
+            [ $# -gt 0 ] || { echo "$file"; continue; }
+            for pattern in "$@"; do
+                # shellcheck disable=SC2053 # a glob, as git's pathspecs are
+                if [[ $file == $pattern ]]; then echo "$file"; break; fi
+            done
+        done
 }
 
 # scripts: every tracked shell script, by its name or its first line.
@@ -47,10 +62,12 @@ scripts() {
 check=$1
 if [ "$check" != clang-symbols ] && [ "$check" != structure ]; then
     source_dir=$2
-    need git
-    if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        echo "SKIP: $source_dir is not a git checkout, and the checks read the tracked files"
-        exit 77
+    in_git=no
+    if command -v git >/dev/null && [ -e "$source_dir/.git" ] &&
+        git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        in_git=yes
+    elif [ ! -f "$source_dir/packaging/source-date-epoch" ]; then
+        harness_error "$source_dir is neither a git checkout nor an unpacked source release"
     fi
     cd "$source_dir" || harness_error "cannot enter $source_dir"
 fi

@@ -129,21 +129,24 @@ expect_notices() {
 # expect_buildinfo ARCHIVE: the .buildinfo beside ARCHIVE vouches for its
 # bytes, and names the toolchain packages as they are installed.
 expect_buildinfo() {
-    local buildinfo=${1%.tar.gz} sum size name package version
+    require_env VERSION
+    local buildinfo=${1%.tar.gz} sum size name package installed
     buildinfo=${buildinfo%.zip}.buildinfo
     if [ ! -f "$buildinfo" ]; then
         fail "no $(basename "$buildinfo") beside the archive"
         return
     fi
     read -r sum size name < <(sed -n '/^Checksums-Sha256:$/{n;p;}' "$buildinfo")
-    [ "$name" = "$(basename "$1")" ] && [ "$sum" = "$(sha256sum <"$1" | cut -d' ' -f1)" ] &&
-        [ "$size" = "$(stat -c %s "$1")" ] || fail "$(basename "$buildinfo") does not vouch for $(basename "$1")"
+    if [ "$name" != "$(basename "$1")" ] || [ "$sum" != "$(sha256sum <"$1" | cut -d' ' -f1)" ] ||
+        [ "$size" != "$(stat -c %s "$1")" ]; then
+        fail "$(basename "$buildinfo") does not vouch for $(basename "$1")"
+    fi
     grep -qx "Version: $VERSION" "$buildinfo" || fail "$(basename "$buildinfo") does not name version $VERSION"
     command -v dpkg-query >/dev/null || return 0
-    while read -r package version; do
+    while read -r package installed; do
         # Any architecture's: the cross builds' libraries are foreign ones.
-        dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF "$version" ||
-            fail "$(basename "$buildinfo") names $package $version, which is not what is installed"
+        dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF "$installed" ||
+            fail "$(basename "$buildinfo") names $package $installed, which is not what is installed"
     done < <(sed -nE 's/^ ([^ ]+) \(= ([^)]+)\),?$/\1 \2/p' "$buildinfo")
     grep -qE '^ g\+\+-|^ clang-|^ g\+\+-mingw' "$buildinfo" || fail "$(basename "$buildinfo") names no compiler package"
 }

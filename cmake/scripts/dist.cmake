@@ -25,8 +25,10 @@ execute_process(
   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "The source release is made from a git checkout with at least one "
-                      "commit, and ${SOURCE_DIR} is none")
+  message(FATAL_ERROR "The source release is made from a git clone of the project with at "
+                      "least one commit, and ${SOURCE_DIR} is none. In an unpacked source "
+                      "release, put its tarball beside its folder and configure again: dist, "
+                      "distcheck and deb then use it.")
 endif()
 execute_process(
   COMMAND "${GIT}" -C "${SOURCE_DIR}" status --porcelain --untracked-files=no
