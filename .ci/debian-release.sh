@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Proves one Debian release from scratch, in two fresh minimal systems that
 # mmdebstrap makes from this machine's own apt mirror:
-# - a user's: the README's first apt line and then its first command, run as
-#   an ordinary user in the unpacked source release; the plain ctest there;
+# - a user's: from empty package lists, the README's update line, its first
+#   apt line and then its first command, run as an ordinary user in the
+#   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
 #   workflow preset, with the packages packaging/debian-packages names. A
 #   workflow whose packages the release has no candidate for is skipped,
-#   naming them.
+#   naming them; then the start-up goals of bench/startup-goals.txt.
 # - a build daemon's (mmdebstrap's buildd variant: build-essential alone):
 #   the package's declared build dependencies, then the .deb built from the
 #   source release as an ordinary user, then that release's lintian and
@@ -74,6 +75,15 @@ inside_user() {
     [ ${#lines[@]} -eq 4 ] || { echo "the README does not have two apt lines, each above its command" >&2; exit 1; }
     apt=("${lines[0]}" "${lines[2]}")
     commands=("${lines[1]}" "${lines[3]}")
+    # As on a system whose package lists were never fetched: the README's
+    # own update line fetches them.
+    rm -rf /var/lib/apt/lists/*
+    apt-get install --no-install-recommends g++ >/dev/null 2>&1 &&
+        { echo "apt installs with no package lists: the README's update line is not proved" >&2; exit 1; }
+    while read -r update; do
+        step "README, as root: $update"
+        eval "${update#sudo }"
+    done < <(grep -E '^sudo apt-get update$' "$readme")
     for i in 0 1; do
         step "README, as root: ${apt[i]}"
         eval "${apt[i]#sudo }"
@@ -120,6 +130,15 @@ inside_user() {
         step "cmake --workflow --preset $workflow"
         as_user "cd '$source' && cmake --workflow --preset '$workflow'" || failed+=("$workflow")
     done
+    # The start-up goals, each preset's on this release's own toolchain.
+    local preset goal goal_printf figures line
+    while read -r preset goal goal_printf; do
+        [ -x "$source/build/$preset/string-swap-demo" ] || continue
+        step "start-up instructions of $preset"
+        figures=$(as_user "cd '$source' && bench/startup.sh 'build/$preset/string-swap-demo' $goal $goal_printf") ||
+            failed+=("startup-$preset")
+        while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
+    done < <(grep -v '^#' "$source/bench/startup-goals.txt")
     echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
