@@ -52,7 +52,8 @@ echo "=== without ${static_libs[*]:-any static library}"
     cd "$source_dir"
     cmake -S . -B "$scratch/plain" | tee "$scratch/configure.log"
     cmake --build "$scratch/plain"
-    [ "$("$scratch/plain/string-swap-demo")" = "$(printf "a cup\ngive me")" ]
+    . tests/expected-output.sh
+    [ "$("$scratch/plain/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
     ctest --test-dir "$scratch/plain" --output-on-failure
     grep -q "Linking against the shared runtimes" "$scratch/configure.log"
     readelf --program-headers "$scratch/plain/string-swap-demo" | grep -q "Requesting program interpreter"

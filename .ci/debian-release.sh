@@ -91,7 +91,9 @@ inside_user() {
         output=$(as_user "cd '$release' && ${commands[i]}") || { echo "$output"; exit 1; }
         echo "$output"
         if [ "$i" -eq 0 ]; then
-            [ "$(tail -n 2 <<<"$output")" = "$(printf 'a cup\ngive me')" ] ||
+            # shellcheck source=tests/expected-output.sh
+            . "$release/tests/expected-output.sh"
+            [ "$(tail -n 2 <<<"$output")" = "$(printf '%s\n' "${expected_lines[@]}")" ] ||
                 { echo "the README's first command did not end with the two lines" >&2; exit 1; }
             step "the plain build's tests, with only the README's first line installed"
             as_user "cd '$release' && ctest --test-dir build --output-on-failure"

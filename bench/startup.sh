@@ -39,7 +39,20 @@ if ! readelf -l "$program" | grep -q 'Requesting program interpreter' &&
     link=(-fPIE -static-pie)
     ! readelf -d "$program" | grep -q '(RELR)' || link+=("-Wl,-z,pack-relative-relocs")
 fi
-cc -O2 "${link[@]}" -o "$work/floor" "$here/floor.c"
+# shellcheck source=tests/expected-output.sh
+. "$here/../tests/expected-output.sh"
+cc -O2 "${link[@]}" -DFIRST_LINE="\"${expected_lines[0]}\\n\"" -DSECOND_LINE="\"${expected_lines[1]}\\n\"" \
+    -o "$work/floor" "$here/floor.c"
+# All three must print the program's bytes, or the counts compare unlike work.
+want=$(printf '%s\n' "${expected_lines[@]}"; printf x)
+prints_lines() {
+    local got
+    got=$("$@"; printf x)
+    [ "$got" = "$want" ] || { echo "$1 does not print the program's two lines" >&2; exit 2; }
+}
+prints_lines "$work/floor"
+prints_lines "$program"
+prints_lines "$printf_bin" '%s\n' "${expected_lines[@]}"
 
 # instructions COMMAND...: the instructions one run of COMMAND executes.
 instructions() {
@@ -49,7 +62,7 @@ instructions() {
 
 floor=$(instructions "$work/floor")
 demo=$(instructions "$program")
-coreutils=$(instructions "$printf_bin" 'a cup\ngive me\n')
+coreutils=$(instructions "$printf_bin" '%s\n' "${expected_lines[@]}")
 if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
     echo "callgrind gave no count" >&2
     exit 2

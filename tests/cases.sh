@@ -40,6 +40,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
+# shellcheck source=tests/expected-output.sh
+. "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
 # shellcheck source=tests/process-cases.sh
 . "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
 # shellcheck source=tests/package-cases.sh
@@ -98,7 +100,7 @@ crlf) nl=$'\r\n' ;;
 *) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
 esac
 # The program's two lines, in order; every expectation below is built from them.
-lines=("a cup" "give me")
+lines=("${expected_lines[@]}")
 expected_out=$(printf "%s$nl" "${lines[@]}"; printf x)
 expected_out=${expected_out%x}
 
@@ -113,7 +115,7 @@ expect_normal() {
 # expect_write_error LABEL STATUS REASON: the run reported its lost output.
 expect_write_error() {
     expect_status "$1" "$2" 1
-    expect_bytes "$1" err "string-swap-demo: write error: $3$nl"
+    expect_bytes "$1" err "$expected_error: $3$nl"
 }
 
 # check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,

@@ -172,7 +172,10 @@ structure)
     if [ ${#strings[@]} -ne 2 ]; then
         fail "$source: ${#strings[@]} std::string objects (at ${strings[*]:-none}), not two"
     else
-        want=("give me" "a cup")
+        # shellcheck source=tests/expected-output.sh
+        . "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
+        # The strings begin as the lines are printed after the swap: reversed.
+        want=("${expected_lines[1]}" "${expected_lines[0]}")
         for i in 0 1; do
             literal=$(bound initialised "${strings[i]}" literal)
             got=""

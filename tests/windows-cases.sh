@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl and expected_out come from cases.sh
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl, expected_out and expected_error come from cases.sh
 # SPDX-License-Identifier: MIT
 # Windows cases: the .exe under cmd, and its PE image, version information
 # and manifest. Sourced by tests/cases.sh.
@@ -16,7 +16,7 @@ case_cmd_redirect() {
     status=$?
     expect_status "cmd /c check.bat" "$status" 0
     expect_bytes "%ERRORLEVEL% after a full device, then after a full run" levels "1${nl}0${nl}"
-    expect_bytes "cmd /c with > Z:\dev\full" err "string-swap-demo: write error: No space left on device$nl"
+    expect_bytes "cmd /c with > Z:\dev\full" err "$expected_error: No space left on device$nl"
     expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
 }
 
@@ -148,7 +148,7 @@ case_windows_streams() {
         case $want in
         lines) expect_bytes "$label" out.txt "$expected_out" ;;
         nothing) expect_bytes "$label" err "" ;;
-        *) expect_bytes "$label" err "string-swap-demo: write error: $want$nl" ;;
+        *) expect_bytes "$label" err "$expected_error: $want$nl" ;;
         esac
     done <<EOF
 stdout and stderr null|null|null|1|nothing

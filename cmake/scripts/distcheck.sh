@@ -58,7 +58,8 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipe
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
         [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
     done
-    [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "a cup\ngive me")" ] ||
+    . "$NAME/tests/expected-output.sh"
+    [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
 '; then
     echo "distcheck: $name FAILED" >&2
