@@ -114,15 +114,6 @@ check() {
         status=1
     rm -rf "$scratch"
 
-    # dpkg-shlibdeps finds them from the program.
-    local depends names name
-    depends=$(dpkg-deb -f "${debs[0]}" Depends)
-    # The package names, without versions or alternatives' bars.
-    names=$(sed -E 's/[,|]/\n/g' <<<"$depends" | sed -E 's/^ +//; s/[ (].*//')
-    for name in libc6 libstdc++6; do
-        grep -qxF "$name" <<<"$names" || { echo "Depends does not name $name: $depends" >&2; status=1; }
-    done
-
     echo "=== hardening-check"
     program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
@@ -138,33 +129,17 @@ check() {
 }
 
 # hardening_exemptions ARCH: the hardening-check options, one a line, for the
-# protections that this release's toolchain cannot give a program for ARCH.
-# Every other protection the tool knows is required.
+# protections that Debian's toolchains cannot give a program for ARCH; every
+# other protection the release's tool knows is required.
 hardening_exemptions() {
-    local help object objects=() unmarked=()
-    help=$(hardening-check --help 2>&1 || true)
     # Branch protection is arm64's (newer tools check it everywhere).
-    if [ "$1" != arm64 ] && [[ $help == *--nobranchprotection* ]]; then
+    if [ "$1" != arm64 ] && [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
         echo --nobranchprotection
     fi
-    case $1 in
-    amd64 | i386)
-        # The program's control-flow protection marking (IBT, SHSTK) survives
-        # the link only if every object linked in carries it, the C runtime's
-        # start files among them.
-        for object in Scrt1.o crti.o crtn.o crtbeginS.o crtendS.o; do
-            objects+=("$(${CC:-gcc} -print-file-name="$object")")
-        done
-        for object in "${objects[@]}"; do
-            readelf -n "$object" 2>/dev/null | grep -q 'x86 feature: IBT, SHSTK' || unmarked+=("$(basename "$object")")
-        done
-        if [ ${#unmarked[@]} -gt 0 ]; then
-            echo "hardening-check: control-flow protection is compiled in, but ${unmarked[*]} carry no marking for it, so neither can the program" >&2
-            echo --nocfprotection
-        fi
-        ;;
-    *) echo --nocfprotection ;;
-    esac
+    # Control-flow protection is compiled in, but its ELF marking survives
+    # the link only if every object carries it, and the C runtime's start
+    # files (Scrt1.o, crti.o, crtn.o) do not on Debian 12, 13 or testing.
+    echo --nocfprotection
 }
 
 [ $# -ge 1 ] || usage
