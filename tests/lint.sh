@@ -13,6 +13,11 @@
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
 #                                         namespace is NAMESPACE, not OTHER's
+#        lint.sh packages SOURCE_DIR TOOLS
+#                                         each Debian package of the build's test tools
+#                                         (TOOLS: CASE TOOL PACKAGE a line) is in
+#                                         debian/control's Build-Depends and on an apt
+#                                         line of the README or the workflows
 #        lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
@@ -209,6 +214,28 @@ structure)
             done
         fi
     fi
+    ;;
+packages)
+    # lint.sh packages SOURCE_DIR TOOLS: each Debian package that TOOLS (the
+    # build's test-tools.txt: CASE TOOL PACKAGE a line) names is a build
+    # dependency of the Debian package's tests, and on the README's or the
+    # workflows' apt lines.
+    { [ $# -eq 3 ] && [ -f "$3" ]; } || harness_error "usage: lint.sh packages SOURCE_DIR TOOLS"
+    control=packaging/debian/control
+    [ -f "$control" ] || harness_error "no $control"
+    # Build-Depends' package names, one a line.
+    depends=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' "$control" | sed '$d' | sed 's/^Build-Depends://' |
+        tr ',' '\n' | sed -E 's/^[[:space:]]+//; s/[[:space:]].*//' | grep -v '^$')
+    mapfile -t workflows < <(packaging/debian-packages --workflows)
+    listed=$(packaging/debian-packages "${workflows[@]}" | sed 's/:.*//') ||
+        harness_error "packaging/debian-packages cannot list the workflows' packages"
+    while read -r case tool package; do
+        [ -n "$package" ] || continue
+        grep -qxF "$package" <<<"$depends" ||
+            fail "$control's Build-Depends lacks $package, for $tool in the $case test"
+        grep -qxF "$package" <<<"$listed" ||
+            fail "neither the README nor packaging/debian-packages.txt installs $package, for $tool in the $case test"
+    done <"$3"
     ;;
 *) harness_error "no check named '$check'" ;;
 esac
