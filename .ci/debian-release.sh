@@ -77,9 +77,9 @@ inside_user() {
     commands=("${lines[1]}" "${lines[3]}")
     # As on a system whose package lists were never fetched: the README's
     # own update line fetches them.
-    rm -rf /var/lib/apt/lists/*
-    apt-get install --no-install-recommends g++ >/dev/null 2>&1 &&
-        { echo "apt installs with no package lists: the README's update line is not proved" >&2; exit 1; }
+    rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin
+    ! apt-cache show g++ >/dev/null 2>&1 ||
+        { echo "apt still knows g++ with no package lists: the README's update line is not proved" >&2; exit 1; }
     while read -r update; do
         step "README, as root: $update"
         eval "${update#sudo }"
