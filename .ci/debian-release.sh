@@ -78,8 +78,8 @@ inside_user() {
     # As on a system whose package lists were never fetched: the README's
     # own update line fetches them.
     rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin
-    ! apt-cache show g++ >/dev/null 2>&1 ||
-        { echo "apt still knows g++ with no package lists: the README's update line is not proved" >&2; exit 1; }
+    ! apt-cache show cmake >/dev/null 2>&1 ||
+        { echo "apt still knows cmake with no package lists: the README's update line is not proved" >&2; exit 1; }
     while read -r update; do
         step "README, as root: $update"
         eval "${update#sudo }"
