@@ -91,10 +91,12 @@ case_environment() {
     # the locale sources where they are installed (Debian: locales).
     if locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
         check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
-    elif mkdir -p locales && localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1; then
-        check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 "${run[@]}"
     else
-        echo "SKIP: the Turkish locale row: tr_TR.UTF-8 is not installed, and localedef cannot make it here"
+        need localedef
+        mkdir -p locales || harness_error "cannot make a folder for the locale"
+        localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1 ||
+            harness_error "localedef cannot make tr_TR.UTF-8 (Debian package locales)"
+        check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 "${run[@]}"
     fi
     check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
 }
