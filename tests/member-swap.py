@@ -125,7 +125,7 @@ while not exit_code:
     report.append("operands " + names(pair))
     report.append("before " + contents(pair))
     # Until the call returns, every allocation counts.
-    back = gdb.Breakpoint("*%d" % caller.pc(), internal=True, temporary=True)
+    gdb.Breakpoint("*%d" % caller.pc(), internal=True, temporary=True)
     for b in allocs:
         b.enabled = True
     while not exit_code:
