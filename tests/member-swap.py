@@ -105,7 +105,9 @@ gdb.execute("set print thread-events off")
 gdb.Breakpoint("main", internal=True, temporary=True)
 gdb.execute("run >out 2>err", to_string=True)
 swaps = breakpoints(r"^std::[_a-z0-9:]*basic_string<char, std::char_traits<char>, std::allocator<char> >::swap([^@]*$")
-allocs = breakpoints(r"^malloc$") + breakpoints(r"^operator new")
+# malloc by its name, which gdb finds also where the C library keeps only
+# its dynamic symbols; operator new in each of its forms.
+allocs = [gdb.Breakpoint("malloc", internal=True)] + breakpoints(r"^operator new[^@]*$")
 for b in allocs:
     b.enabled = False
 
@@ -130,9 +132,15 @@ while not exit_code:
         b.enabled = True
     while not exit_code:
         gdb.execute("continue", to_string=True)
-        if exit_code or not last_stop_is(allocs):
+        if exit_code:
             break
-        allocations += 1
+        if last_stop_is(allocs):
+            allocations += 1
+        elif last_stop_is(swaps):
+            # A swap inside the swap is a call of its own.
+            hits += 1
+        else:
+            break
     for b in allocs:
         b.enabled = False
     if not exit_code:
