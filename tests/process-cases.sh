@@ -87,18 +87,22 @@ case_environment() {
     done
     check_normal "empty environment" env -i "${keep[@]}" "${run[@]}"
     check_normal "unknown locale" env LC_ALL=xx_YY.bogus LANG=xx_YY "${run[@]}"
-    # Where the system has no Turkish locale, one is made in this folder, from
-    # the locale sources where they are installed (Debian: locales).
+    check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
+}
+
+# Turkish, whose dotted and dotless i change what case mapping does. Where
+# the system has no Turkish locale, one is made in this folder from the
+# locale sources (Debian: locales).
+case_turkish_locale() {
     if locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
         check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
-    else
-        need localedef
-        mkdir -p locales || harness_error "cannot make a folder for the locale"
-        localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1 ||
-            harness_error "localedef cannot make tr_TR.UTF-8 (Debian package locales)"
-        check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 "${run[@]}"
+        return
     fi
-    check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
+    need localedef
+    mkdir -p locales || harness_error "cannot make a folder for the locale"
+    localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1 ||
+        harness_error "localedef cannot make tr_TR.UTF-8 (Debian package locales)"
+    check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 LANG=tr_TR.UTF-8 "${run[@]}"
 }
 
 case_stdin() {
@@ -211,50 +215,51 @@ with_locale() {
     esac
 }
 
-case_write_error() {
-    local locale
+# write_error_rows LOCALE: stdout closed, both closed, and a full device.
+write_error_rows() {
+    local locale=$1
     [ -w /dev/full ] || harness_error "/dev/full is missing"
-    # The program never asks for the user's language: the line is English.
-    for locale in C German; do
-        rm -f err
-        with_locale $locale "${run[@]}" >&- 2>err
-        expect_write_error "$locale: stdout closed" $? "Bad file descriptor"
+    rm -f err
+    with_locale "$locale" "${run[@]}" >&- 2>err
+    expect_write_error "$locale: stdout closed" $? "Bad file descriptor"
 
-        # With nowhere to report it, the exit status still tells.
-        with_locale $locale "${run[@]}" >&- 2>&-
-        expect_status "$locale: stdout and stderr closed" $? 1
+    # With nowhere to report it, the exit status still tells.
+    with_locale "$locale" "${run[@]}" >&- 2>&-
+    expect_status "$locale: stdout and stderr closed" $? 1
 
-        rm -f err
-        with_locale $locale "${run[@]}" >/dev/full 2>err
-        expect_write_error "$locale: stdout on /dev/full" $? "No space left on device"
-    done
+    rm -f err
+    with_locale "$locale" "${run[@]}" >/dev/full 2>err
+    expect_write_error "$locale: stdout on /dev/full" $? "No space left on device"
 }
 
-# A write that fails as a full or failing disk fails it, injected by strace
-# into the writes to standard output (a file here), one row for each: the
-# first line's write, the second's, every one. Each row's line is English
-# whatever the locale, and the lines written before the failure stay.
-case_injected_write_error() {
+case_write_error() {
+    write_error_rows C
+}
+
+# injected_rows LOCALE: a write that fails as a full or failing disk fails
+# it, injected by strace into the writes to standard output (a file here),
+# one row for each: the first line's write, the second's, every one. The
+# lines written before the failure stay.
+injected_rows() {
     need strace
-    local locale row when reason message delivered status follow=()
+    local locale=$1 row when reason message delivered status follow=()
     # A runner (qemu) may run the program in threads of its own.
     [ ${#runner[@]} -eq 0 ] || follow=(-f)
-    for locale in C German; do
-        while IFS='|' read -r row when reason message delivered; do
-            rm -f out err trace
-            : >out || harness_error "cannot write out"
-            # -P: only the writes to out are traced, and only they fail.
-            ASAN_OPTIONS=detect_leaks=0 with_locale $locale strace "${follow[@]}" -qq -o trace \
-                -P "$PWD/out" -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
-                -e inject=write,writev:error="$reason":when="$when" "${run[@]}" >out 2>err
-            status=$?
-            grep -q '(INJECTED)' trace || harness_error "$locale, $row: strace injected no fault"
-            expect_write_error "$locale, $row, $reason" "$status" "$message"
-            case $delivered in
-            none) expect_bytes "$locale, $row, $reason" out "" ;;
-            first) expect_bytes "$locale, $row, $reason" out "${lines[0]}$nl" ;;
-            esac
-        done <<EOF
+    while IFS='|' read -r row when reason message delivered; do
+        rm -f out err trace
+        : >out || harness_error "cannot write out"
+        # -P: only the writes to out are traced, and only they fail.
+        ASAN_OPTIONS=detect_leaks=0 with_locale "$locale" strace "${follow[@]}" -qq -o trace \
+            -P "$PWD/out" -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
+            -e inject=write,writev:error="$reason":when="$when" "${run[@]}" >out 2>err
+        status=$?
+        grep -q '(INJECTED)' trace || harness_error "$locale, $row: strace injected no fault"
+        expect_write_error "$locale, $row, $reason" "$status" "$message"
+        case $delivered in
+        none) expect_bytes "$locale, $row, $reason" out "" ;;
+        first) expect_bytes "$locale, $row, $reason" out "${lines[0]}$nl" ;;
+        esac
+    done <<EOF
 the first line's write|1|ENOSPC|No space left on device|none
 the first line's write|1|EIO|Input/output error|none
 the second line's write|2|ENOSPC|No space left on device|first
@@ -262,7 +267,18 @@ the second line's write|2|EIO|Input/output error|first
 every write|1+|ENOSPC|No space left on device|none
 every write|1+|EIO|Input/output error|none
 EOF
-    done
+}
+
+case_injected_write_error() {
+    injected_rows C
+}
+
+# Every write-error row again under a locale whose C library messages are
+# translated: the program never asks for the user's language, so its line
+# is the same English one.
+case_translated_write_error() {
+    write_error_rows German
+    injected_rows German
 }
 
 # A pipe whose reader has gone: descriptor 5 writes to a FIFO that nothing
