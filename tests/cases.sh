@@ -14,7 +14,8 @@
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
 #   UNDER_WINE   yes when the runner is Wine
 #   VERSION      the version the build was configured with
-#   OBJDUMP      objdump that reads the program's format (pe-image)
+#   OBJDUMP      objdump that reads the program's format (pe-image, which
+#                also takes CPACK, CPACK_CONFIG and PACKAGED_PROGRAM)
 #   COPYRIGHT    the copyright line the program's version information carries (pe-image)
 #   MANUAL       the configured manual page (manual)
 #   CPACK, CPACK_CONFIG, PACKAGE_NAME, PACKAGED_PROGRAM, PACKAGED_FILES, NM
@@ -27,13 +28,18 @@
 #                have, and ON or OFF: whether the build asks for a static
 #                program, and for a position-independent one (empty: either)
 #                (package, not on Windows)
+#   PACKAGED_NOTICES, LINK_MAP
+#                where the third-party notices lie in the archive, and the
+#                linker's map of the program they must name (package)
 #   SANITIZERS   the sanitizers the program was built with (member-swap)
+#   LAUNCHER     tests/launcher.cpp's exe (windows-streams)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.
-# The harness is in tests/harness.sh, the expectations every group shares
-# below; the cases, one function case_NAME each, are in
-# tests/process-cases.sh, tests/package-cases.sh and tests/windows-cases.sh.
+# The harness is in tests/harness.sh, the program's output in
+# tests/expected-output.sh, the expectations every group shares below; the
+# cases, one function case_NAME each, are in tests/process-cases.sh,
+# tests/package-cases.sh and tests/windows-cases.sh.
 
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
