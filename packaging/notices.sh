@@ -10,8 +10,6 @@
 # usage: packaging/notices.sh MAPFILE OUTPUT NAME VERSION BUILD_DIR
 #   MAPFILE is the linker's (-Wl,-Map), NAME and VERSION the program's;
 #   files under BUILD_DIR are the program's own and left out.
-#        packaging/notices.sh --used MAPFILE BUILD_DIR
-#   prints the files the linker took code from, one a line.
 # exit status: 0 written, 1 a file's package could not be told or a licence
 #   is missing (named on stderr), 2 misuse.
 set -euo pipefail
@@ -27,11 +25,6 @@ used() {
         { grep -v "^$(realpath -e "$2")/" || true; } | LC_ALL=C sort -u
 }
 
-if [ "${1:-}" = --used ]; then
-    [ $# -eq 3 ] || { echo "usage: notices.sh --used MAPFILE BUILD_DIR" >&2; exit 2; }
-    used "$2" "$3"
-    exit
-fi
 if [ $# -ne 5 ] || [ ! -f "$1" ]; then
     echo "usage: notices.sh MAPFILE OUTPUT NAME VERSION BUILD_DIR" >&2
     exit 2

@@ -41,8 +41,8 @@ expect_members() {
         report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
         owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
         [ -z "$owners" ] || fail "$1 stores the members' Unix owners:$nl$owners"
-        modes=$(zipinfo -1 "$1" >/dev/null && zipinfo "$1" | awk 'NF >= 9 && $1 ~ /^[-d]/ { print $1 " " $NF }') ||
-            harness_error "zipinfo cannot list $1"
+        listing=$(zipinfo "$1") || harness_error "zipinfo cannot list $1"
+        modes=$(awk 'NF >= 9 && $1 ~ /^[-d]/ { print $1 " " $NF }' <<<"$listing")
         ;;
     *) harness_error "no member check for $1" ;;
     esac
