@@ -32,7 +32,7 @@
 #                where the third-party notices lie in the archive, and the
 #                linker's map of the program they must name (package)
 #   SANITIZERS   the sanitizers the program was built with (member-swap)
-#   LAUNCHER     tests/launcher.cpp's exe (windows-streams)
+#   LAUNCHER     tests/launcher.cpp's exe (windows-streams; stdin under Wine)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every case runs in the current directory, which the caller gives it alone.

@@ -123,7 +123,14 @@ case_stdin() {
         expect_normal "silent open pipe on stdin" "$status"
     fi
 
-    check_normal "closed stdin" "${run[@]}" <&-
+    if [ "${UNDER_WINE:-}" = yes ]; then
+        # Wine takes a closed descriptor 0 for files and sockets of its own,
+        # and may then drop the program; a Windows program's closed stdin is
+        # a null handle, which only a Windows launch gives.
+        check_launch "closed stdin" null file:out.txt pipe 0 lines
+    else
+        check_normal "closed stdin" "${run[@]}" <&-
+    fi
     check_normal "stdin from /dev/null" "${run[@]}" </dev/null
 
     : >empty || harness_error "cannot write an empty file"
