@@ -13,6 +13,7 @@
 #   unpacked SOURCE_DIR.
 # exit status: 0 written, 1 a fact could not be found (named on stderr), 2 misuse.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ $# -ne 8 ] || [ ! -f "$1" ]; then
     echo "usage: buildinfo.sh ARCHIVE OUTPUT NOTICES COMPILER SOURCE_DIR NAME VERSION EPOCH" >&2
     exit 2
@@ -46,8 +47,7 @@ fi
 # package_of FILE: the Debian package and version that installed FILE.
 package_of() {
     local package
-    package=$(dpkg-query -S "$(realpath -e "$1")" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
-    [ -n "$package" ] || die "no Debian package owns $1"
+    package=$("$here/package-of" "$(realpath -e "$1")") || die "no Debian package owns $1"
     echo "${package%:*} (= $(dpkg-query -W -f '${Version}' "$package"))"
 }
 

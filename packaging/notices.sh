@@ -13,6 +13,7 @@
 # exit status: 0 written, 1 a file's package could not be told or a licence
 #   is missing (named on stderr), 2 misuse.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # used MAPFILE BUILD_DIR: the archives that gave members, and the objects
 # loaded, by their real paths, sorted.
@@ -32,18 +33,6 @@ fi
 map=$1 output=$2 name=$3 version=$4 build_dir=$5
 mapfile -t files < <(used "$map" "$build_dir")
 [ ${#files[@]} -gt 0 ] || { echo "notices.sh: $map names no library or start file" >&2; exit 1; }
-
-# package_of FILE: the Debian package that installed FILE, with its
-# architecture where it has one (libc6-dev:amd64), tried also by the other
-# name a merged /usr gives it.
-package_of() {
-    local path found
-    for path in "$1" "${1#/usr}" "/usr$1"; do
-        found=$(dpkg-query -S "$path" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
-        [ -z "$found" ] || { echo "$found"; return; }
-    done
-    return 1
-}
 
 part=$output.part
 trap 'rm -f "$part"' EXIT
@@ -78,7 +67,7 @@ fi
 
 declare -A members=()
 for file in "${files[@]}"; do
-    package=$(package_of "$file") || { echo "notices.sh: no Debian package owns $file, which the program is linked with" >&2; exit 1; }
+    package=$("$here/package-of" "$file") || { echo "notices.sh: no Debian package owns $file, which the program is linked with" >&2; exit 1; }
     members[$package]+=" $(basename "$file")"
 done
 mapfile -t packages < <(printf '%s\n' "${!members[@]}" | LC_ALL=C sort)

@@ -109,9 +109,7 @@ expect_notices() {
     fi
     declare -A files=()
     for file in "${used[@]}"; do
-        package=$(dpkg-query -S "$file" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
-        [ -n "$package" ] || package=$(dpkg-query -S "${file#/usr}" 2>/dev/null | sed -nE 's/^([^:,]+(:[^:, ]+)?): .*/\1/p' | head -n 1)
-        [ -n "$package" ] || harness_error "no Debian package owns $file"
+        package=$("$here/../packaging/package-of" "$file") || harness_error "no Debian package owns $file"
         files[$package]+="$(basename "$file")"$'\n'
     done
     for package in $(printf '%s\n' "${!files[@]}" | sort); do
@@ -148,7 +146,7 @@ expect_buildinfo() {
         dpkg-query -W -f '${Version}\n' "$package" 2>/dev/null | grep -qxF "$installed" ||
             fail "$(basename "$buildinfo") names $package $installed, which is not what is installed"
     done < <(sed -nE 's/^ ([^ ]+) \(= ([^)]+)\),?$/\1 \2/p' "$buildinfo")
-    grep -qE '^ g\+\+-|^ clang-|^ g\+\+-mingw' "$buildinfo" || fail "$(basename "$buildinfo") names no compiler package"
+    grep -qE '^ (g\+\+|clang)-' "$buildinfo" || fail "$(basename "$buildinfo") names no compiler package"
 }
 
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an

@@ -13,6 +13,14 @@ set(STRING_SWAP_DEMO_PIE AUTO CACHE STRING
   "Link a static program as a static PIE: AUTO where one links and runs (native builds), ON always, OFF never")
 set_property(CACHE STRING_SWAP_DEMO_PIE PROPERTY STRINGS AUTO ON OFF)
 
+# What the link probes build: a C++ program that prints with the runtimes the
+# program uses, std::string and std::cout.
+set(string_swap_demo_probe [[
+#include <iostream>
+#include <string>
+int main() { std::cout << std::string("x") << std::endl; }
+]])
+
 # string_swap_demo_link(TARGET): links TARGET as asked, and sets
 # STRING_SWAP_DEMO_PROGRAM_IS_STATIC to whether it is linked statically, and
 # STRING_SWAP_DEMO_MUST_BE_STATIC to whether the build's word requires it:
@@ -49,11 +57,7 @@ function(string_swap_demo_link target)
   elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO" OR STRING_SWAP_DEMO_STATIC)
     # The probe keeps the compiler's own words, so that a failure for any
     # reason but missing static libraries is shown, not taken for them.
-    try_compile(static_links SOURCE_FROM_CONTENT static-probe.cpp [[
-#include <iostream>
-#include <string>
-int main() { std::cout << std::string("x") << std::endl; }
-]]
+    try_compile(static_links SOURCE_FROM_CONTENT static-probe.cpp "${string_swap_demo_probe}"
       LINK_OPTIONS -static
       OUTPUT_VARIABLE probe_output)
     if(static_links)
@@ -116,11 +120,7 @@ function(string_swap_demo_static_pie options)
     foreach(candidate "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
       string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_RUNS_${candidate}" cached)
       if(NOT DEFINED ${cached})
-        try_run(runs links SOURCE_FROM_CONTENT static-pie-probe.cpp [[
-#include <iostream>
-#include <string>
-int main() { std::cout << std::string("x") << std::endl; }
-]]
+        try_run(runs links SOURCE_FROM_CONTENT static-pie-probe.cpp "${string_swap_demo_probe}"
           COMPILE_DEFINITIONS -fPIE
           LINK_OPTIONS ${candidate}
           COMPILE_OUTPUT_VARIABLE compile_output
