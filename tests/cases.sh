@@ -28,6 +28,10 @@
 #                have, and ON or OFF: whether the build asks for a static
 #                program, and for a position-independent one (empty: either)
 #                (package, not on Windows)
+#   STRIP, OBJDUMP, LINKER, HEADERS
+#                the build's strip, objdump and linker, and its C library's
+#                header folders (pe-image): packaging/protections.sh reads
+#                the packaged program with them (package, pe-image)
 #   PACKAGED_NOTICES, LINK_MAP
 #                where the third-party notices lie in the archive, and the
 #                linker's map of the program they must name (package)

@@ -60,12 +60,11 @@ expect_members() {
 
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
 # machine of ELF_TARGET ("ELF64, little endian, AArch64"), linked statically
-# when STATIC is ON and dynamically when it is OFF, and position-independent
-# when PIE is ON, at a fixed address when it is OFF.
+# when STATIC is ON and dynamically when it is OFF.
 expect_elf() {
     require_env READELF STATIC
     local headers got
-    headers=$("$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
+    headers=$(LC_ALL=C "$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
     got="$(sed -nE 's/^ +Class: +//p' <<<"$headers"), $(sed -nE 's/^ +Data: +[^,]*, //p' <<<"$headers"), $(sed -nE 's/^ +Machine: +//p' <<<"$headers")"
     [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET"
     if grep -q 'Requesting program interpreter' <<<"$headers"; then
@@ -73,13 +72,19 @@ expect_elf() {
     else
         [ "$STATIC" = ON ] || fail "the packaged program is linked statically, and the build asks for a dynamic one"
     fi
-    # A PIE is ELF type DYN, and loaded at a new address each run.
-    local type
-    type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$headers")
-    case ${PIE:-}:$type in
-    ON:DYN | OFF:EXEC | :*) ;;
-    ON:*) fail "the packaged program is of ELF type $type, not a position-independent one (DYN)" ;;
-    *) fail "the packaged program is of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
+}
+
+# expect_protections PACKAGED [OPTION...]: the packaged program, which must be
+# the build's own stripped, has the protections a distribution gives its
+# programs (packaging/protections.sh, which takes the OPTIONs).
+expect_protections() {
+    require_env STRIP
+    local report
+    report=$(bash "$here/../packaging/protections.sh" --built "$program" --strip "$STRIP" "${@:2}" "$1" 2>&1)
+    case $? in
+    0) ;;
+    1) fail "the packaged program lacks protections:$nl$report" ;;
+    *) harness_error "protections.sh: $report" ;;
     esac
 }
 
@@ -210,7 +215,14 @@ case_package() {
     # Symbols stay in the build tree for debugging and are left out of the package.
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"
     expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
-    [ -z "${ELF_TARGET:-}" ] || expect_elf "${top[0]}/$PACKAGED_PROGRAM"
+    if [ -n "${ELF_TARGET:-}" ]; then
+        expect_elf "${top[0]}/$PACKAGED_PROGRAM"
+        # The start files the link took, for the control-flow note's exemption.
+        local start_files
+        start_files=$(sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP" | grep -v "^$(dirname "$LINK_MAP")/" | xargs)
+        expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
+            --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files"
+    fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then
         rm -f err

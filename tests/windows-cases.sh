@@ -42,12 +42,13 @@ case_pe_image() {
     [ -n "$dlls" ] || fail "no imported DLLs found: objdump output not understood"
     for dll in $dlls; do
         case ${dll,,} in
-        kernel32.dll | msvcrt.dll) ;;
+        kernel32.dll | msvcrt.dll | advapi32.dll) ;;
         *) fail "imports $dll, which Windows does not provide" ;;
         esac
     done
     expect_version_resource "$exe"
     expect_manifest "$exe"
+    expect_protections "$exe" --objdump "$OBJDUMP" --headers "${HEADERS:-}"
 }
 
 # expect_version_resource EXE: the strings of EXE's VERSIONINFO resource, and

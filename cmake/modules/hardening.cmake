@@ -1,0 +1,105 @@
+# SPDX-License-Identifier: MIT
+# The protections a distribution compiles its programs with (Debian's
+# hardening=+all), for the program every build ships: each one where the
+# toolchain and the target have it. A protection the packager's own
+# CXXFLAGS or LDFLAGS already mention, on or off, is theirs: it is left out
+# here, so that their word wins and nothing is given twice.
+option(STRING_SWAP_DEMO_HARDENING
+  "Compile and link the program with a distribution's protections (stack protector, fortified calls, full RELRO, ...)" ON)
+
+# string_swap_demo_harden(TARGET): TARGET gets the protections, and
+# STRING_SWAP_DEMO_HARDENING_FLAGS (in the cache, where the checks of the
+# package read it) the list of those it got.
+function(string_swap_demo_harden target)
+  set(given "")
+  if(STRING_SWAP_DEMO_HARDENING AND NOT MSVC)
+    include(CheckCXXCompilerFlag)
+    include(CheckCXXSourceCompiles)
+    include(CheckLinkerFlag)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+    set(theirs "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
+
+    # Each entry: what marks the protection in the packager's flags, then
+    # the flag. Control-flow protection is x86's and arm64's own: the
+    # probe finds which, and Windows has no use for either.
+    set(compile_flags
+      "stack-protector@-fstack-protector-strong"
+      "stack-clash-protection@-fstack-clash-protection")
+    if(NOT WIN32)
+      list(APPEND compile_flags "cf-protection@-fcf-protection" "branch-protection@-mbranch-protection=standard")
+    endif()
+    foreach(entry IN LISTS compile_flags)
+      string(REPLACE "@" ";" entry "${entry}")
+      list(GET entry 0 mark)
+      list(GET entry 1 flag)
+      if(theirs MATCHES "${mark}")
+        continue()
+      endif()
+      string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_HAS${flag}" has)
+      check_cxx_compiler_flag("${flag}" ${has})
+      if(${has})
+        target_compile_options(${target} PRIVATE "${flag}")
+        # Where the C library has no stack protector of its own (MinGW-w64),
+        # the flag at the link brings GCC's libssp.
+        if(flag MATCHES "^-fstack-protector")
+          target_link_options(${target} PRIVATE "${flag}")
+        endif()
+        list(APPEND given "${flag}")
+      endif()
+    endforeach()
+
+    # The highest level of fortified calls the C library gives, which needs
+    # an optimized build (glibc warns otherwise).
+    if(NOT theirs MATCHES "_FORTIFY_SOURCE")
+      foreach(level 3 2 1)
+        set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
+        set(CMAKE_REQUIRED_QUIET ON)
+        string(CONCAT probe [[
+#include <cstdio>
+#if defined(__USE_FORTIFY_LEVEL)
+#define LEVEL __USE_FORTIFY_LEVEL
+#elif defined(__MINGW_FORTIFY_LEVEL)
+#define LEVEL __MINGW_FORTIFY_LEVEL
+#else
+#define LEVEL 0
+#endif
+]] "#if LEVEL < ${level}\n#error this level is not given\n#endif\nint main() { return 0; }\n")
+        check_cxx_source_compiles("${probe}" STRING_SWAP_DEMO_FORTIFY_${level})
+        if(STRING_SWAP_DEMO_FORTIFY_${level})
+          target_compile_options(${target} PRIVATE
+            "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
+          list(APPEND given "-D_FORTIFY_SOURCE=${level}")
+          break()
+        endif()
+      endforeach()
+    endif()
+
+    if(WIN32)
+      # A new address each run (the .exe keeps its relocations for it), and
+      # no code run from data.
+      set(link_flags "dynamicbase@-Wl,--dynamicbase" "nxcompat@-Wl,--nxcompat")
+    else()
+      set(link_flags "relro@-Wl,-z,relro" "-z.(now|lazy)@-Wl,-z,now" "execstack@-Wl,-z,noexecstack")
+    endif()
+    foreach(entry IN LISTS link_flags)
+      string(REPLACE "@" ";" entry "${entry}")
+      list(GET entry 0 mark)
+      list(GET entry 1 flag)
+      if(theirs MATCHES "${mark}")
+        continue()
+      endif()
+      string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_LINKS${flag}" has)
+      check_linker_flag(CXX "${flag}" ${has})
+      if(${has})
+        target_link_options(${target} PRIVATE "${flag}")
+        list(APPEND given "${flag}")
+      endif()
+    endforeach()
+  endif()
+  list(JOIN given " " shown)
+  if(shown STREQUAL "")
+    set(shown "none")
+  endif()
+  message(STATUS "Protections: ${shown}")
+  set(STRING_SWAP_DEMO_HARDENING_FLAGS "${given}" CACHE INTERNAL "The protections the program is built with")
+endfunction()

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks a shipped program for the protections a distribution gives its
+# programs, by what the binary itself shows: readelf and objdump, read in
+# the C locale. hardening-check and checksec misread a static PIE: it has no
+# program interpreter and no dynamic symbols, so hardening-check takes it
+# for a shared library and finds no stack protector, and checksec counts
+# glibc's own __stack_chk_fail as the program's.
+#
+# usage: packaging/protections.sh [OPTION...] PROGRAM
+#   --built FILE     the program as built, with its symbols; it must strip
+#                    to PROGRAM's very bytes, so that what its symbols show
+#                    of main is true of PROGRAM (a static program, whose
+#                    shipped copy has no symbols left)
+#   --strip STRIP    the strip that made PROGRAM (with --built)
+#   --start-files "FILE..."
+#                    the C runtime's start files the link used: a program
+#                    without the control-flow note is exempt only while one
+#                    of them lacks it too, since the linker keeps the note
+#                    only where every object carries it
+#   --pie ON|OFF     whether the program must be position-independent
+#   --linker LD      the linker that made PROGRAM: a GOT outside GNU_RELRO is
+#                    exempt only while LD's own script for -z relro puts it
+#                    there (riscv64's, in binutils 2.40)
+#   --headers "DIR..."
+#                    the C library's header folders: a PE whose main calls no
+#                    fortified function is exempt only while none of main's
+#                    calls is one those headers fortify (MinGW-w64's)
+#   --readelf READELF, --objdump OBJDUMP
+#                    the tools that read PROGRAM's format
+# exit status: 0 every protection is there or exempt for a reason that
+#   still holds, 1 a protection is missing (each named on stderr), 2 misuse.
+set -uo pipefail
+export LC_ALL=C
+
+built="" strip="" start_files="" pie="" linker="" headers="" readelf=readelf objdump=objdump
+while [ $# -gt 1 ]; do
+    case $1 in
+    --built) built=$2 ;;
+    --strip) strip=$2 ;;
+    --start-files) start_files=$2 ;;
+    --pie) pie=$2 ;;
+    --linker) linker=$2 ;;
+    --headers) headers=$2 ;;
+    --readelf) readelf=$2 ;;
+    --objdump) objdump=$2 ;;
+    *) break ;;
+    esac
+    shift 2
+done
+[ $# -eq 1 ] && [ -f "$1" ] || { echo "usage: protections.sh [OPTION...] PROGRAM" >&2; exit 2; }
+program=$1
+name=$(basename "$program")
+failures=0
+fail() {
+    echo "FAIL: $name: $*" >&2
+    failures=$((failures + 1))
+}
+ok() { echo "$name: $*"; }
+misuse() {
+    echo "protections.sh: $*" >&2
+    exit 2
+}
+
+# main_code FILE SYMBOL: the disassembly of SYMBOL in FILE.
+main_code() {
+    "$objdump" -d --no-show-raw-insn "--disassemble=$2" "$1" 2>/dev/null
+}
+
+# got_after_relro LD: LD's default script for -z relro -z now places .got
+# after the end of the RELRO segment, where no flag moves it.
+got_after_relro() {
+    "$1" -z relro -z now --verbose 2>/dev/null | awk '
+        /DATA_SEGMENT_RELRO_END/ { end = NR }
+        /^ *\.got +:/ { got = NR }
+        END { exit !(end && got > end) }'
+}
+
+# fortified_by HEADERS: the functions the C library's headers in the
+# folders HEADERS define a fortified form of (MinGW-w64's __mingw_bos_extern_ovr).
+fortified_by() {
+    local dir
+    for dir in $1; do
+        cat "$dir"/*.h 2>/dev/null
+    done | grep -A1 '__mingw_bos_extern_ovr' | grep -oE '\b[a-z_][a-z_0-9]*\(' | tr -d '(' | grep -v '^__attribute' | sort -u
+}
+
+# The symbols of the program as built are PROGRAM's only if stripping it
+# gives PROGRAM's bytes.
+if [ -n "$built" ]; then
+    [ -n "$strip" ] || misuse "--built needs --strip"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    "$strip" -o "$work/stripped" "$built" || misuse "$strip cannot strip $built"
+    cmp -s "$work/stripped" "$program" || fail "is not $built stripped: its code cannot be told from the build's symbols"
+fi
+
+case $(head -c 4 "$program" | od -An -c | tr -d ' ') in
+177ELF) format=elf ;;
+MZ*) format=pe ;;
+*) misuse "$program is neither an ELF nor a PE file" ;;
+esac
+
+if [ "$format" = elf ]; then
+    headers=$("$readelf" -hlSdW "$program" 2>&1) || misuse "$readelf cannot read $program"
+    machine=$(sed -nE 's/^ +Machine: +//p' <<<"$headers")
+    type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$headers")
+    static=yes
+    grep -q 'Requesting program interpreter' <<<"$headers" && static=no
+
+    # A stack whose pages cannot run code.
+    stack=$(awk '$1 == "GNU_STACK" { print $(NF - 1) }' <<<"$headers")
+    case $stack in
+    RW) ok "non-executable stack" ;;
+    "") fail "no GNU_STACK header: the stack is executable" ;;
+    *) fail "the stack is executable (GNU_STACK $stack)" ;;
+    esac
+
+    # Full RELRO: the GOT, .got.plt included, lies inside GNU_RELRO, which
+    # start-up makes read-only; and every symbol is bound at start-up.
+    read -r relro_start relro_size < <(awk '$1 == "GNU_RELRO" { print $3, $6 }' <<<"$headers")
+    if [ -z "${relro_start:-}" ]; then
+        fail "no GNU_RELRO header: no RELRO"
+    else
+        partial=""
+        while read -r section address size; do
+            if ((address < relro_start || address + size > relro_start + relro_size)); then
+                partial+=" $section"
+            fi
+        done < <(sed -nE 's/^ +\[ *[0-9]+\] (\.got(\.plt)?) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) .*/\1 0x\3 0x\4/p' <<<"$headers")
+        if [ -n "$partial" ] && [ -n "$linker" ] && got_after_relro "$linker"; then
+            ok "exempt from full RELRO:$partial lies outside GNU_RELRO because $(basename "$linker")'s own script for -z relro puts .got after it"
+        elif [ -n "$partial" ]; then
+            fail "partial RELRO:$partial outside GNU_RELRO stays writable"
+        elif grep -q '(DYNAMIC)' <<<"$headers" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$headers"; then
+            fail "no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO"
+        else
+            ok "full RELRO, bound at start-up"
+        fi
+    fi
+
+    # Position-independent (ELF type DYN) where the build asks for it.
+    case ${pie}:$type in
+    ON:DYN) ok "position-independent" ;;
+    OFF:EXEC | :*) ;;
+    ON:*) fail "of ELF type $type, not position-independent (DYN)" ;;
+    *) fail "of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
+    esac
+
+    # The stack protector and the fortified calls, in the program's own code.
+    if [ "$static" = no ]; then
+        # A dynamic program's code is all its own: what it imports tells.
+        imports=$("$readelf" --dyn-syms -W "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
+        grep -qx '__stack_chk_fail' <<<"$imports" && ok "stack protector" || fail "no stack protector: __stack_chk_fail is not imported"
+        grep -qE '^__[a-z]+_chk$' <<<"$imports" && ok "fortified calls" || fail "no fortified call: no __*_chk function is imported"
+    elif [ -n "$built" ]; then
+        code=$(main_code "$built" main)
+        [ -n "$code" ] || misuse "$objdump finds no main in $built"
+        grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code" && ok "stack protector in main" ||
+            fail "no stack protector in main: it never calls __stack_chk_fail"
+        grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code" && ok "fortified calls in main" ||
+            fail "no fortified call in main: it calls no __*_chk function"
+    else
+        misuse "a static program's protections are read from the program as built: give --built"
+    fi
+
+    # Control-flow protection, where the architecture has a note for it.
+    case $machine in
+    *X86-64 | "Intel 80386") feature="x86 feature: IBT, SHSTK" ;;
+    AArch64) feature="AArch64 feature: BTI" ;;
+    *) feature="" ;;
+    esac
+    if [ -n "$feature" ]; then
+        if "$readelf" -n "$program" | grep -qF "$feature"; then
+            ok "control-flow protection ($feature)"
+        else
+            # Exempt only while the reason holds: some start file lacks it.
+            lacking=""
+            [ -n "$start_files" ] || misuse "without the $feature note, --start-files must name the start files"
+            for file in $start_files; do
+                [ -f "$file" ] || misuse "no start file $file"
+                "$readelf" -n "$file" 2>/dev/null | grep -qF "$feature" || lacking+=" $(basename "$file")"
+            done
+            if [ -n "$lacking" ]; then
+                ok "exempt from the $feature note: the start files$lacking lack it, so the linker drops it"
+            else
+                fail "no $feature note, though every start file carries it: the exemption no longer holds"
+            fi
+        fi
+    fi
+else
+    # A PE: loaded at a new address each run, data never run as code.
+    private=$("$objdump" -p "$program" 2>&1) || misuse "$objdump cannot read $program"
+    for flag in DYNAMIC_BASE NX_COMPAT; do
+        grep -qE "^[[:space:]]+(IMAGE_DLL_CHARACTERISTICS_)?$flag$" <<<"$private" && ok "$flag" || fail "no $flag in its DllCharacteristics"
+    done
+    # objdump -h: a section is writable unless it says READONLY.
+    sections=$("$objdump" -h "$program" 2>&1) || misuse "$objdump cannot read $program"
+    wx=$(awk '/^ +[0-9]+ / { section = $2; next } section != "" && /CODE/ && !/READONLY/ { print section } { section = "" }' <<<"$sections")
+    [ -z "$wx" ] && ok "no section both writable and executable" || fail "sections both writable and executable: $wx"
+    if [ -n "$built" ]; then
+        code=$(main_code "$built" _main)
+        [ -n "$code" ] || misuse "$objdump finds no _main in $built"
+        grep -qE '<___stack_chk_fail[@+>]' <<<"$code" && ok "stack protector in main" ||
+            fail "no stack protector in main: it never calls __stack_chk_fail"
+        if grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"; then
+            ok "fortified calls in main"
+        else
+            # main's own calls, up to the next function, by their C names.
+            [ -n "$headers" ] || misuse "a PE without fortified calls needs --headers"
+            fortified=$(fortified_by "$headers")
+            [ -n "$fortified" ] || misuse "no fortified function in the headers of $headers"
+            called=$(awk '/^[0-9a-f]+ <[^>]*>:$/ { n++ } n == 1' <<<"$code" |
+                sed -nE 's/.*call +[0-9a-f]+ <_([a-z_][a-z_0-9]*)>$/\1/p' | sort -u)
+            unfortified=$(comm -12 <(printf '%s\n' "$called") <(printf '%s\n' "$fortified") | xargs)
+            if [ -n "$unfortified" ]; then
+                fail "no fortified call in main, which calls $unfortified unfortified"
+            else
+                ok "exempt from fortified calls: main calls none of the functions the C library fortifies ($(xargs <<<"$fortified"))"
+            fi
+        fi
+    fi
+fi
+
+[ "$failures" -eq 0 ]
