@@ -10,15 +10,19 @@
 #          the same, then dpkg-buildpackage makes the source and binary
 #          packages in FOLDER, cross-built for the Debian architecture ARCH
 #          when it is given.
+#        packaging/deb.sh binary TREE [ARCH]
+#          dpkg-buildpackage in the Debian source tree TREE, its log kept
+#          beside the .changes (NAME_VERSION_ARCH.build).
 #        packaging/deb.sh check FOLDER
-#          lintian on the .changes there (source and binary), and
-#          hardening-check on the packaged program; for a cross-built
+#          lintian on the .changes there (source and binary), blhc and the
+#          test count on the build log, and hardening-check and
+#          protections.sh on the packaged program; for a cross-built
 #          package, the process cases against its program under qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
 
 usage() {
-    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh check FOLDER" >&2
+    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh binary TREE [ARCH] | deb.sh check FOLDER" >&2
     exit 2
 }
 
@@ -52,15 +56,56 @@ source_tree() {
     echo "$PWD/$name"
 }
 
-build() {
+# binary TREE [ARCH]: dpkg-buildpackage in the source tree TREE, its whole
+# output kept beside the .changes as NAME_VERSION_ARCH.build, as a build
+# daemon keeps it.
+binary() {
     need dpkg-buildpackage dpkg-dev
     need dh debhelper
-    local tree cross=()
-    tree=$(source_tree "$1" "$2")
+    local tree=$1 arch=${2:-} cross=() version log
     # Cross-built as Debian's cross builds are: the tests cannot run on this
     # machine, so check runs them under qemu against the package.
-    [ -z "${3:-}" ] || cross=(-a "$3" "-Pcross,nocheck")
-    (cd "$tree" && dpkg-buildpackage -us -uc "${cross[@]}")
+    [ -z "$arch" ] || cross=(-a "$arch" "-Pcross,nocheck")
+    version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+    log=$(dirname "$tree")/string-swap-demo_${version}_${arch:-$(dpkg --print-architecture)}.build
+    # A distribution's build runs under no make: one would pass its -s down
+    # and hide every compile line from the log.
+    (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR \
+        dpkg-buildpackage -us -uc "${cross[@]}") 2>&1 | tee "$log"
+}
+
+build() {
+    local tree
+    tree=$(source_tree "$1" "$2")
+    binary "$tree" "${3:-}"
+}
+
+# build_log FOLDER TREE: the build log shows the compile and link lines with
+# the flags Debian asks for (blhc), and every test the build registered run
+# and passed, unless the build was asked not to test.
+build_log() {
+    local folder=$1 tree=$2 log registered ran
+    log=$(echo "$folder"/string-swap-demo_*.build)
+    [ -f "$log" ] || { echo "deb.sh: no build log (string-swap-demo_*.build) in $folder" >&2; return 1; }
+    echo "=== blhc --all $(basename "$log")"
+    blhc --all "$log" || return 1
+    if grep -qE '^dpkg-buildpackage: info: .*\bnocheck\b|DEB_BUILD_OPTIONS=.*\bnocheck\b' "$log" ||
+        grep -qE '^(Build-Profiles|Environment):.*\bnocheck\b' "$folder"/*.buildinfo 2>/dev/null ||
+        grep -q -- '-Pcross,nocheck' "$log"; then
+        echo "the build was asked for nocheck: no tests ran at build time"
+        return 0
+    fi
+    registered=$(LC_ALL=C ctest --test-dir "$(echo "$tree"/obj-*)" -N 2>/dev/null | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
+    ran=$(sed -nE 's/^100% tests passed, 0 tests failed out of ([0-9]+)$/\1/p' "$log")
+    if [ -z "$registered" ] || [ "$registered" -eq 0 ]; then
+        echo "deb.sh: the build in $tree registered no tests" >&2
+        return 1
+    fi
+    if [ "$ran" != "$registered" ]; then
+        echo "deb.sh: the build registered $registered tests, and its log shows ${ran:-none} passed" >&2
+        return 1
+    fi
+    echo "the build's $ran tests ran and passed"
 }
 
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
@@ -83,6 +128,7 @@ emulated_cases() {
 check() {
     need lintian lintian
     need hardening-check devscripts
+    need blhc blhc
     local folder=$1 changes debs program status=0
     shopt -s nullglob
     changes=("$folder"/*.changes)
@@ -114,14 +160,26 @@ check() {
         status=1
     rm -rf "$scratch"
 
+    build_log "$folder" "$(echo "$folder"/string-swap-demo-*/)" || status=1
+
     echo "=== hardening-check"
     program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
     dpkg-deb -x "${debs[0]}" "$program"
-    local options arch
+    local options arch triplet
     arch=$(dpkg-deb -f "${debs[0]}" Architecture)
     mapfile -t options < <(hardening_exemptions "$arch")
     hardening-check "${options[@]}" "$program/usr/bin/string-swap-demo" || status=1
+    # What hardening-check is told to pass over is checked here, with its
+    # reason: the start files a dynamic program is linked with.
+    echo "=== protections.sh"
+    triplet=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+    local start_files=() file
+    for file in Scrt1.o crti.o crtn.o; do
+        start_files+=("$("$triplet-g++" -print-file-name=$file)")
+    done
+    bash "$(dirname "${BASH_SOURCE[0]}")/protections.sh" --pie ON --start-files "${start_files[*]}" \
+        --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
         emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
     fi
@@ -138,7 +196,8 @@ hardening_exemptions() {
     fi
     # Control-flow protection is compiled in, but its ELF marking survives
     # the link only if every object carries it, and the C runtime's start
-    # files (Scrt1.o, crti.o, crtn.o) do not on Debian 12, 13 or testing.
+    # files (Scrt1.o, crti.o, crtn.o) do not on Debian 12, 13 or testing:
+    # protections.sh holds the reason to the files.
     echo --nocfprotection
 }
 
@@ -146,6 +205,7 @@ hardening_exemptions() {
 case $1 in
 source) [ $# -eq 3 ] || usage; source_tree "$2" "$3" ;;
 build) [ $# -eq 3 ] || [ $# -eq 4 ] || usage; build "$2" "$3" "${4:-}" ;;
+binary) [ $# -eq 2 ] || [ $# -eq 3 ] || usage; binary "$2" "${3:-}" ;;
 check) [ $# -eq 2 ] || usage; check "$2" ;;
 *) usage ;;
 esac

@@ -12,6 +12,16 @@ option(STRING_SWAP_DEMO_HARDENING
 # package read it) the list of those it got.
 function(string_swap_demo_harden target)
   set(given "")
+  # A dynamic program is position-independent, so that it too is loaded at
+  # a new address each run, whatever the compiler's default.
+  if(STRING_SWAP_DEMO_HARDENING AND NOT WIN32 AND NOT STRING_SWAP_DEMO_PROGRAM_IS_STATIC)
+    include(CheckPIESupported)
+    check_pie_supported(OUTPUT_VARIABLE pie_output LANGUAGES CXX)
+    if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      list(APPEND given -fPIE -pie)
+    endif()
+  endif()
   if(STRING_SWAP_DEMO_HARDENING AND NOT MSVC)
     include(CheckCXXCompilerFlag)
     include(CheckCXXSourceCompiles)
