@@ -56,11 +56,25 @@ linker=$("$compiler" -print-prog-name=ld)
 [[ $linker == /* ]] || linker=$(command -v "$linker") || die "no linker found for $compiler"
 toolchain=("$(package_of "$(command -v "$compiler" || echo "$compiler")")" "$(package_of "$linker")"
     "$(package_of "$(command -v cmake)")")
+# The archive tools, as cmake/cpack/sorted-archive.cmake chooses them (cpack's
+# own, cmake's, where they are missing).
+case $archive in
+*.tar.gz)
+    if tar --version 2>/dev/null | grep -q 'GNU tar' && command -v gzip >/dev/null; then
+        toolchain+=("$(package_of "$(command -v tar)")" "$(package_of "$(command -v gzip)")")
+    fi
+    ;;
+*.zip)
+    if command -v zip >/dev/null; then
+        toolchain+=("$(package_of "$(command -v zip)")")
+    fi
+    ;;
+esac
 # The C and C++ libraries, as the notices name them.
 while read -r package package_version; do
     toolchain+=("$package (= $package_version)")
 done < <(sed -nE 's/^Linked from ([^ ]+) ([^ ]+) .*/\1 \2/p' "$notices")
-[ ${#toolchain[@]} -gt 3 ] || die "$notices names no library"
+grep -q '^Linked from ' "$notices" || die "$notices names no library"
 
 system=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")
 {

@@ -96,9 +96,12 @@ for package in "${packages[@]}"; do
             echo
             echo "The GNU C Library is under the GNU Lesser General Public License, version"
             echo "2.1 or later. Its corresponding source is Debian's source package"
-            echo "glibc $source_version:"
+            echo "glibc $source_version, which Debian's snapshot archive keeps for good. One"
+            echo "command fetches it from there (debsnap, from devscripts), into"
+            echo "source-glibc/: its signed .dsc and the files the .dsc lists. dscverify"
+            echo "checks the .dsc's signature, and dpkg-source -x each file's checksum:"
             echo
-            echo "    apt-get source glibc=$source_version"
+            echo "    debsnap --verbose glibc $source_version"
             echo
             echo "To relink $name with a modified C library, install that library as the"
             echo "system's static C library and build the program again from its own source"
@@ -113,7 +116,7 @@ for package in "${packages[@]}"; do
         # The licences the copyright file names by their common path, whole.
         grep -oE '/usr/share/common-licenses/[A-Za-z0-9._+-]+' "$copyright" | sed 's/[.]$//' | LC_ALL=C sort -u |
             while read -r licence; do
-                [ -f "$licence" ] || continue
+                [ -f "$licence" ] || { echo "notices.sh: $copyright names $licence, which is not here" >&2; exit 1; }
                 echo
                 echo "--- $licence"
                 cat "$licence"

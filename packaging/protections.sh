@@ -48,7 +48,10 @@ while [ $# -gt 1 ]; do
     esac
     shift 2
 done
-[ $# -eq 1 ] && [ -f "$1" ] || { echo "usage: protections.sh [OPTION...] PROGRAM" >&2; exit 2; }
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: protections.sh [OPTION...] PROGRAM" >&2
+    exit 2
+fi
 program=$1
 name=$(basename "$program")
 failures=0
@@ -57,6 +60,13 @@ fail() {
     failures=$((failures + 1))
 }
 ok() { echo "$name: $*"; }
+# expect HAS LACKS COMMAND...: says HAS when COMMAND succeeds, fails with LACKS
+# when it does not.
+expect() {
+    local has=$1 lacks=$2
+    shift 2
+    if "$@"; then ok "$has"; else fail "$lacks"; fi
+}
 misuse() {
     echo "protections.sh: $*" >&2
     exit 2
@@ -151,15 +161,17 @@ if [ "$format" = elf ]; then
     if [ "$static" = no ]; then
         # A dynamic program's code is all its own: what it imports tells.
         imports=$("$readelf" --dyn-syms -W "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
-        grep -qx '__stack_chk_fail' <<<"$imports" && ok "stack protector" || fail "no stack protector: __stack_chk_fail is not imported"
-        grep -qE '^__[a-z]+_chk$' <<<"$imports" && ok "fortified calls" || fail "no fortified call: no __*_chk function is imported"
+        expect "stack protector" "no stack protector: __stack_chk_fail is not imported" \
+            grep -qx '__stack_chk_fail' <<<"$imports"
+        expect "fortified calls" "no fortified call: no __*_chk function is imported" \
+            grep -qE '^__[a-z]+_chk$' <<<"$imports"
     elif [ -n "$built" ]; then
         code=$(main_code "$built" main)
         [ -n "$code" ] || misuse "$objdump finds no main in $built"
-        grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code" && ok "stack protector in main" ||
-            fail "no stack protector in main: it never calls __stack_chk_fail"
-        grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code" && ok "fortified calls in main" ||
-            fail "no fortified call in main: it calls no __*_chk function"
+        expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
+            grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code"
+        expect "fortified calls in main" "no fortified call in main: it calls no __*_chk function" \
+            grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"
     else
         misuse "a static program's protections are read from the program as built: give --built"
     fi
@@ -192,17 +204,18 @@ else
     # A PE: loaded at a new address each run, data never run as code.
     private=$("$objdump" -p "$program" 2>&1) || misuse "$objdump cannot read $program"
     for flag in DYNAMIC_BASE NX_COMPAT; do
-        grep -qE "^[[:space:]]+(IMAGE_DLL_CHARACTERISTICS_)?$flag$" <<<"$private" && ok "$flag" || fail "no $flag in its DllCharacteristics"
+        expect "$flag" "no $flag in its DllCharacteristics" \
+            grep -qE "^[[:space:]]+(IMAGE_DLL_CHARACTERISTICS_)?$flag$" <<<"$private"
     done
     # objdump -h: a section is writable unless it says READONLY.
     sections=$("$objdump" -h "$program" 2>&1) || misuse "$objdump cannot read $program"
     wx=$(awk '/^ +[0-9]+ / { section = $2; next } section != "" && /CODE/ && !/READONLY/ { print section } { section = "" }' <<<"$sections")
-    [ -z "$wx" ] && ok "no section both writable and executable" || fail "sections both writable and executable: $wx"
+    expect "no section both writable and executable" "sections both writable and executable: $wx" [ -z "$wx" ]
     if [ -n "$built" ]; then
         code=$(main_code "$built" _main)
         [ -n "$code" ] || misuse "$objdump finds no _main in $built"
-        grep -qE '<___stack_chk_fail[@+>]' <<<"$code" && ok "stack protector in main" ||
-            fail "no stack protector in main: it never calls __stack_chk_fail"
+        expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
+            grep -qE '<___stack_chk_fail[@+>]' <<<"$code"
         if grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"; then
             ok "fortified calls in main"
         else

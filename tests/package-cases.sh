@@ -123,10 +123,30 @@ expect_notices() {
     got=$(sed -nE 's/^Linked from ([^ ]+ [^ ]+) \(source [^)]*\): (.*)$/\1: \2/p' "$1")
     printf '%s\n' "$got" >linked
     expect_bytes "the libraries the notices name" linked "$want"
+    local copyright licence source
     for package in "${!files[@]}"; do
-        grep -qxF -- "--- /usr/share/doc/${package%:*}/copyright" "$1" ||
+        # glibc's corresponding source, by the one command that fetches it.
+        source=$(dpkg-query -W -f '${source:Package} ${source:Version}' "$package")
+        if [ "${source% *}" = glibc ]; then
+            grep -qxF "    debsnap --verbose glibc ${source#* }" "$1" ||
+                fail "the notices do not offer glibc ${source#* }'s source by debsnap"
+        fi
+        copyright=/usr/share/doc/${package%:*}/copyright
+        if ! grep -qxF -- "--- $copyright" "$1"; then
             fail "the notices do not carry ${package%:*}'s copyright file"
+            continue
+        fi
+        # Each licence the copyright file names by its path, whole.
+        while read -r licence; do
+            [ -f "$licence" ] || harness_error "$copyright names $licence, which is not here"
+            contains "$1" "$licence" || fail "the notices do not carry $licence whole, which $copyright names"
+        done < <(grep -oE '/usr/share/common-licenses/[A-Za-z0-9._+-]*[A-Za-z0-9+-]' "$copyright" | sort -u)
     done
+}
+
+# contains FILE PART: FILE holds the whole of the file PART, byte for byte.
+contains() {
+    awk 'BEGIN { RS = "\001" } FNR == NR { part = $0; next } { found = index($0, part) > 0 } END { exit !found }' "$2" "$1"
 }
 
 # expect_buildinfo ARCHIVE: the .buildinfo beside ARCHIVE vouches for its
@@ -152,6 +172,12 @@ expect_buildinfo() {
             fail "$(basename "$buildinfo") names $package $installed, which is not what is installed"
     done < <(sed -nE 's/^ ([^ ]+) \(= ([^)]+)\),?$/\1 \2/p' "$buildinfo")
     grep -qE '^ (g\+\+|clang)-' "$buildinfo" || fail "$(basename "$buildinfo") names no compiler package"
+    # The archive tools, whose versions also decide the bytes.
+    local tool tools=(zip)
+    [[ $1 == *.zip ]] || tools=(tar gzip)
+    for tool in "${tools[@]}"; do
+        grep -qE "^ $tool \(= " "$buildinfo" || fail "$(basename "$buildinfo") does not name the archive tool $tool"
+    done
 }
 
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
