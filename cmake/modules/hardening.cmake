@@ -30,13 +30,16 @@ function(string_swap_demo_harden target)
     set(theirs "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 
     # Each entry: what marks the protection in the packager's flags, then
-    # the flag. Control-flow protection is x86's and arm64's own: the
-    # probe finds which, and Windows has no use for either.
+    # the flag. Control-flow protection is x86's and arm64's own (Clang
+    # takes either flag anywhere, unused), and Windows has no use for it.
     set(compile_flags
       "stack-protector@-fstack-protector-strong"
       "stack-clash-protection@-fstack-clash-protection")
-    if(NOT WIN32)
-      list(APPEND compile_flags "cf-protection@-fcf-protection" "branch-protection@-mbranch-protection=standard")
+    if(WIN32)
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+      list(APPEND compile_flags "cf-protection@-fcf-protection")
+    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+      list(APPEND compile_flags "branch-protection@-mbranch-protection=standard")
     endif()
     foreach(entry IN LISTS compile_flags)
       string(REPLACE "@" ";" entry "${entry}")
