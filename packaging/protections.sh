@@ -26,6 +26,12 @@
 #                    the C library's header folders: a PE whose main calls no
 #                    fortified function is exempt only while none of main's
 #                    calls is one those headers fortify (MinGW-w64's)
+#   --compiler "CXX FLAG..."
+#                    the compiler and the fortifying flags that built it: a
+#                    static program whose main calls no fortified function is
+#                    exempt only while that compiler, so asked, fortifies no
+#                    fprintf (glibc's C++ fortified fprintf needs GCC's
+#                    __builtin_va_arg_pack, which Clang has not)
 #   --readelf READELF, --objdump OBJDUMP
 #                    the tools that read PROGRAM's format
 # exit status: 0 every protection is there or exempt for a reason that
@@ -33,7 +39,7 @@
 set -uo pipefail
 export LC_ALL=C
 
-built="" strip="" start_files="" pie="" linker="" headers="" readelf=readelf objdump=objdump
+built="" strip="" start_files="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
 while [ $# -gt 1 ]; do
     case $1 in
     --built) built=$2 ;;
@@ -42,6 +48,7 @@ while [ $# -gt 1 ]; do
     --pie) pie=$2 ;;
     --linker) linker=$2 ;;
     --headers) headers=$2 ;;
+    --compiler) compiler=$2 ;;
     --readelf) readelf=$2 ;;
     --objdump) objdump=$2 ;;
     *) break ;;
@@ -74,7 +81,11 @@ misuse() {
 
 # main_code FILE SYMBOL: the disassembly of SYMBOL in FILE.
 main_code() {
-    "$objdump" -d --no-show-raw-insn "--disassemble=$2" "$1" 2>/dev/null
+    # GNU objdump's option, or LLVM's.
+    local code
+    code=$("$objdump" -d --no-show-raw-insn "--disassemble=$2" "$1" 2>/dev/null)
+    [[ $code == *"<$2>:"* ]] || code=$("$objdump" -d --no-show-raw-insn "--disassemble-symbols=$2" "$1" 2>/dev/null)
+    printf '%s\n' "$code"
 }
 
 # got_after_relro LD: LD's default script for -z relro -z now places .got
@@ -93,6 +104,24 @@ fortified_by() {
     for dir in $1; do
         cat "$dir"/*.h 2>/dev/null
     done | grep -A1 '__mingw_bos_extern_ovr' | grep -oE '\b[a-z_][a-z_0-9]*\(' | tr -d '(' | grep -v '^__attribute' | sort -u
+}
+
+# fortifies_fprintf "CXX FLAG...": the compiler, with those flags, compiles a
+# call of fprintf to glibc's __fprintf_chk.
+fortifies_fprintf() {
+    local probe
+    probe=$(mktemp -d) || misuse "cannot make a folder"
+    printf '#include <cstdio>\nint main() { return std::fprintf(stderr, "%%s", "x"); }\n' >"$probe/p.cpp"
+    # shellcheck disable=SC2086 # the compiler and its flags, a word each
+    if ! $1 -O2 -c "$probe/p.cpp" -o "$probe/p.o" 2>"$probe/log"; then
+        cat "$probe/log" >&2
+        rm -rf "$probe"
+        misuse "the compiler '$1' cannot build a probe"
+    fi
+    [[ $("$objdump" -dr "$probe/p.o") == *__fprintf_chk* ]]
+    local status=$?
+    rm -rf "$probe"
+    return "$status"
 }
 
 # The symbols of the program as built are PROGRAM's only if stripping it
@@ -170,8 +199,13 @@ if [ "$format" = elf ]; then
         [ -n "$code" ] || misuse "$objdump finds no main in $built"
         expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
             grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code"
-        expect "fortified calls in main" "no fortified call in main: it calls no __*_chk function" \
-            grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"
+        if grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"; then
+            ok "fortified calls in main"
+        elif [ -n "$compiler" ] && ! fortifies_fprintf "$compiler"; then
+            ok "exempt from fortified calls: main's one fortifiable call is fprintf, which $(basename "${compiler%% *}") does not fortify"
+        else
+            fail "no fortified call in main: it calls no __*_chk function"
+        fi
     else
         misuse "a static program's protections are read from the program as built: give --built"
     fi
@@ -183,7 +217,7 @@ if [ "$format" = elf ]; then
     *) feature="" ;;
     esac
     if [ -n "$feature" ]; then
-        if "$readelf" -n "$program" | grep -qF "$feature"; then
+        if [[ $("$readelf" -n "$program") == *"$feature"* ]]; then
             ok "control-flow protection ($feature)"
         else
             # Exempt only while the reason holds: some start file lacks it.
@@ -191,7 +225,7 @@ if [ "$format" = elf ]; then
             [ -n "$start_files" ] || misuse "without the $feature note, --start-files must name the start files"
             for file in $start_files; do
                 [ -f "$file" ] || misuse "no start file $file"
-                "$readelf" -n "$file" 2>/dev/null | grep -qF "$feature" || lacking+=" $(basename "$file")"
+                [[ $("$readelf" -n "$file" 2>/dev/null) == *"$feature"* ]] || lacking+=" $(basename "$file")"
             done
             if [ -n "$lacking" ]; then
                 ok "exempt from the $feature note: the start files$lacking lack it, so the linker drops it"

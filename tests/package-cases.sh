@@ -247,7 +247,8 @@ case_package() {
         local start_files
         start_files=$(sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP" | grep -v "^$(dirname "$LINK_MAP")/" | xargs)
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
-            --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files"
+            --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
+            --compiler "${COMPILER:-}"
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then
