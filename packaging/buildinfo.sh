@@ -60,7 +60,7 @@ toolchain=("$(package_of "$(command -v "$compiler" || echo "$compiler")")" "$(pa
 # own, cmake's, where they are missing).
 case $archive in
 *.tar.gz)
-    if tar --version 2>/dev/null | grep -q 'GNU tar' && command -v gzip >/dev/null; then
+    if [[ $(tar --version 2>/dev/null) == *"GNU tar"* ]] && command -v gzip >/dev/null; then
         toolchain+=("$(package_of "$(command -v tar)")" "$(package_of "$(command -v gzip)")")
     fi
     ;;

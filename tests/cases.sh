@@ -39,7 +39,7 @@
 #   LAUNCHER     tests/launcher.cpp's exe (windows-streams; stdin under Wine)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
-# Every case runs in the current directory, which the caller gives it alone.
+# Every run of a case works in a folder of its own, made in the current one.
 # The harness is in tests/harness.sh, the program's output in
 # tests/expected-output.sh, the expectations every group shares below; the
 # cases, one function case_NAME each, are in tests/process-cases.sh,
@@ -76,7 +76,7 @@ if [ "${1:-}" = --list ]; then
 fi
 
 # --all GROUP PROGRAM [RUNNER...]: every case of GROUP against PROGRAM, each
-# in a folder of its own under the current one, as the Debian package's
+# run in a folder of its own under the current one, as the Debian package's
 # tests run them; fails if any case fails. valgrind is not on every
 # architecture, and neither it nor gdb follows a program under an emulator:
 # there memcheck and member-swap are skipped, and member-swap also where the
@@ -95,10 +95,8 @@ if [ "${1:-}" = --all ]; then
         elif [ "$name" = member-swap ] && ! LC_ALL=C grep -qa '\.debug_info' "$3"; then
             skip="$3 is stripped: gdb needs the program's debug information (a Debian package keeps it in its -dbgsym package)"
         fi
-        rm -rf "$name"
-        mkdir "$name" || harness_error "cannot make a folder for $name"
         result=0
-        (cd "$name" && SKIP_REASON=$skip bash "$here/cases.sh" "$name" "${@:3}") || result=$?
+        SKIP_REASON=$skip bash "$here/cases.sh" "$name" "${@:3}" || result=$?
         [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
     done
     exit "$status"
@@ -128,6 +126,25 @@ expect_write_error() {
     expect_bytes "$1" err "$expected_error: $3$nl"
 }
 
+# A row that closes a descriptor runs the program as a user does, without
+# what a test environment preloads into every process: such a library
+# (libfaketime, under reprotest) opens files of its own at start-up, into
+# the very descriptors the row closed.
+user_env=(env -u LD_PRELOAD)
+
+# closed_premise FD...: in the environment the program gets, with the
+# caller's redirections, each FD is closed; not so when something preloaded
+# still opens into them (/etc/ld.so.preload).
+closed_premise() {
+    # shellcheck disable=SC2016 # expanded by that sh
+    "${user_env[@]}" sh -c 'for fd; do [ ! -e "/dev/fd/$fd" ] || exit 1; done' sh "$@"
+}
+
+# closed_premise_broken WHAT: the harness error when it is not so.
+closed_premise_broken() {
+    echo "$1 cannot be closed here: a program started with it closed finds it open, so a library preloaded into every program opens files into it"
+}
+
 # check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
 # behaves like a plain run of the program.
 check_normal() {
@@ -148,5 +165,17 @@ run=("${runner[@]}" "$program")
 
 fn=case_${case_name//-/_}
 declare -F "$fn" >/dev/null || harness_error "no case named '$case_name'"
+# Each run has a folder of its own, so that two runs on one build tree never
+# meet; a passing run's goes, a failing one's stays to be looked at.
+scratch=$(mktemp -d "$PWD/$case_name.XXXXXX") || harness_error "cannot make a folder for $case_name in $PWD"
+# Open to all, as the folders around it are: a case may hand it to another user.
+chmod 0755 "$scratch" || harness_error "cannot open $scratch to all"
+cd "$scratch" || harness_error "cannot enter $scratch"
 "$fn"
+cd .. || harness_error "cannot leave $scratch"
+if [ "$failures" -eq 0 ]; then
+    rm -rf "$scratch"
+else
+    echo "the files of this run are in $scratch" >&2
+fi
 harness_finish "$case_name"

@@ -4,6 +4,12 @@
 # passes, fails, skips or finds the harness itself at fault, and how it
 # compares bytes. Sourced.
 
+# The tools whose output the checks read speak the C locale, whatever the
+# user's (readelf translates its headers); a row that tests a locale names
+# its own.
+export LC_ALL=C
+unset LANGUAGE
+
 harness_error() {
     echo "HARNESS ERROR: $*" >&2
     exit 99

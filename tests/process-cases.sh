@@ -28,7 +28,9 @@ case_terminal() {
     fi
     # tmux runs the command with $SHELL, or else the login shell, which for a
     # system user such as nobody is nologin: name this shell outright.
-    terminal() { env -u TMUX SHELL="$BASH" tmux -S "$socket_dir/tmux.socket" -f /dev/null "$@"; }
+    # A locale of its own too: tmux wants UTF-8, and the shell's warning of a
+    # missing locale would be on the screen.
+    terminal() { env -u TMUX LC_ALL=C.UTF-8 SHELL="$BASH" tmux -S "$socket_dir/tmux.socket" -f /dev/null "$@"; }
     # The server, the program and its shell go on every way out, a signal too.
     # shellcheck disable=SC2317 # run by the traps
     terminal_cleanup() {
@@ -129,7 +131,8 @@ case_stdin() {
         # a null handle, which only a Windows launch gives.
         check_launch "closed stdin" null file:out.txt pipe 0 lines
     else
-        check_normal "closed stdin" "${run[@]}" <&-
+        closed_premise 0 <&- || harness_error "$(closed_premise_broken "stdin")"
+        check_normal "closed stdin" "${user_env[@]}" "${run[@]}" <&-
     fi
     check_normal "stdin from /dev/null" "${run[@]}" </dev/null
 
@@ -143,22 +146,25 @@ case_line_flush() {
     esc=${esc//$'\n'/\\n}
     # A runner (Wine) writes the program's output from processes and
     # descriptors of its own: then every process is followed, and the writes
-    # are known by what they carry.
-    [ ${#runner[@]} -eq 0 ] || follow=(-f)
-    rm -f out err trace
+    # are known by what they carry. Each process has a trace of its own, so
+    # that a process starting beside the program (Wine's server) cannot split
+    # the program's write calls in two.
+    [ ${#runner[@]} -eq 0 ] || follow=(-ff)
+    rm -f out err trace trace.*
     # A leak checker needs ptrace for itself and gives up under strace.
     ASAN_OPTIONS=detect_leaks=0 strace "${follow[@]}" -qq -s 64 -o trace \
         -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
         "${run[@]}" >out 2>err
     status=$?
     expect_normal "under strace" "$status"
-    [ -s trace ] || harness_error "strace wrote no trace"
+    cat trace trace.* >traces 2>/dev/null
+    [ -s traces ] || harness_error "strace wrote no trace"
     pattern='^([0-9]+ +)?((write|writev|pwrite64|pwritev2?)\(1, .*)'
     if [ ${#runner[@]} -gt 0 ]; then
         # Any descriptor, but only the calls that carry a part of the lines.
         pattern='^([0-9]+ +)?((write|writev|pwrite64|pwritev2?)\([0-9]+, .*("'"${lines[0]}"'|'"${lines[1]}"').*)'
     fi
-    sed -nE "s/$pattern/\\2/p" trace | sed -E 's/ +/ /g; s/^([a-z0-9]+)\([0-9]+,/\1(1,/' >writes
+    sed -nE "s/$pattern/\\2/p" traces | sed -E 's/ +/ /g; s/^([a-z0-9]+)\([0-9]+,/\1(1,/' >writes
     # One write call per line, each the whole line, as strace prints it.
     for line in "${lines[@]}"; do
         want+="write(1, \"$line$esc\", $((${#line} + ${#nl}))) = $((${#line} + ${#nl}))"$'\n'
@@ -226,12 +232,14 @@ with_locale() {
 write_error_rows() {
     local locale=$1
     [ -w /dev/full ] || harness_error "/dev/full is missing"
+    closed_premise 1 >&- 2>/dev/null || harness_error "$(closed_premise_broken "stdout")"
     rm -f err
-    with_locale "$locale" "${run[@]}" >&- 2>err
+    with_locale "$locale" "${user_env[@]}" "${run[@]}" >&- 2>err
     expect_write_error "$locale: stdout closed" $? "Bad file descriptor"
 
     # With nowhere to report it, the exit status still tells.
-    with_locale "$locale" "${run[@]}" >&- 2>&-
+    closed_premise 1 2 >&- 2>&- || harness_error "$(closed_premise_broken "stdout and stderr")"
+    with_locale "$locale" "${user_env[@]}" "${run[@]}" >&- 2>&-
     expect_status "$locale: stdout and stderr closed" $? 1
 
     rm -f err

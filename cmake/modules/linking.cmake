@@ -57,9 +57,13 @@ function(string_swap_demo_link target)
   elseif(STRING_SWAP_DEMO_STATIC STREQUAL "AUTO" OR STRING_SWAP_DEMO_STATIC)
     # The probe keeps the compiler's own words, so that a failure for any
     # reason but missing static libraries is shown, not taken for them.
+    # In the C locale, whose words the output is matched against.
+    set(user_lc_all "$ENV{LC_ALL}")
+    set(ENV{LC_ALL} C)
     try_compile(static_links SOURCE_FROM_CONTENT static-probe.cpp "${string_swap_demo_probe}"
       LINK_OPTIONS -static
       OUTPUT_VARIABLE probe_output)
+    set(ENV{LC_ALL} "${user_lc_all}")
     if(static_links)
       set(STRING_SWAP_DEMO_PROGRAM_IS_STATIC ON)
     elseif(probe_output MATCHES "(cannot find|unable to find library|library not found for) -l")
