@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Proves one Debian release from scratch, in two fresh minimal systems that
-# mmdebstrap makes from this machine's own apt mirror:
+# Proves one Debian release from scratch, in fresh systems that mmdebstrap
+# makes from this machine's own apt mirror:
 # - a user's: from empty package lists, the README's update line, its first
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
 #   workflow preset, with the packages packaging/debian-packages names. A
 #   workflow whose packages the release has no candidate for is skipped,
-#   naming them; then the start-up goals of bench/startup-goals.txt.
-# - a build daemon's (mmdebstrap's buildd variant: build-essential alone):
-#   the package's declared build dependencies, then the .deb built from the
-#   source release as an ordinary user, then that release's lintian and
-#   autopkgtest.
-# Each system lives in mmdebstrap's own mount and PID namespaces, so its
-# mounts and processes end with mmdebstrap; mmdebstrap works in a folder
-# under build/, which goes on every way out, after anything mounted there.
+#   naming them; then the start-up goals of bench/startup-goals.txt. On
+#   Debian 12, the default workflow twice more: for a developer whose
+#   locale is translated (French), and as root, in this chroot, where no
+#   user namespace can be made (in German).
+# - a build daemon's: sbuild builds the Debian source package, made from
+#   the source release, in a buildd chroot tarball (--chroot-mode=unshare),
+#   runs the release's own lintian in it, and autopkgtest through the
+#   unshare runner; blhc reads its log, which is kept beside this one.
+# - piuparts: the package installed and purged in a minimal system, leaving
+#   nothing behind, and upgraded from the previous release (NEWS names its
+#   commit), built by sbuild the same way.
+# Each system lives in namespaces of its own (mmdebstrap's, sbuild's,
+# autopkgtest's, and a mount namespace for piuparts), so its mounts and
+# processes end with it; all work in a folder under build/, which goes on
+# every way out, after anything mounted there.
 #
 # usage: .ci/debian-release.sh SUITE [TARBALL]      as root
 #   SUITE: bookworm, trixie, testing, ...; TARBALL: the source release, made
@@ -141,31 +148,40 @@ inside_user() {
             failed+=("startup-$preset")
         while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
     done < <(grep -v '^#' "$source/bench/startup-goals.txt")
+    if [ "$2" = bookworm ]; then
+        translated_and_root "$home/translated" || failed+=(translated-or-root)
+    fi
     echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
 
-inside_buildd() {
-    local release folder=$home/deb tree
-    release=$(make_user "$1")
-    step "the Debian source tree"
-    tree=$(as_user "bash '$release/packaging/deb.sh' source '$1' '$folder'")
-    step "its declared build dependencies, and nothing else"
-    apt-get build-dep "$tree"
-    step "dpkg-buildpackage, as builder"
-    as_user "cd '$tree' && dpkg-buildpackage -us -uc"
-    step "the checks, with this release's tools"
-    # shellcheck disable=SC2046 # one package a word
-    apt-get install --no-install-recommends $("$release/packaging/debian-packages" deb) autopkgtest
-    as_user "bash '$release/packaging/deb.sh' check '$folder'"
-    autopkgtest "$folder"/*.changes -- null
+# translated_and_root FOLDER: the default workflow, in fresh clones under
+# FOLDER, for a developer whose messages are French, and as root in this
+# chroot, where no user namespace can be made, in German: tools whose
+# output the checks read translate it, and cpack must become an ordinary
+# user another way.
+translated_and_root() {
+    local folder=$1 status=0
+    step "French and German locales"
+    localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    ! unshare --user true 2>/dev/null ||
+        { echo "a user namespace can be made in this chroot: the root run would not prove its fallback" >&2; return 1; }
+    mkdir -p "$folder"
+    chown $user_id:$user_id "$folder"
+    step "the default workflow as builder, in French (LANG=fr_FR.UTF-8)"
+    as_user "git clone -q /srv/source.bundle '$folder/builder' && cd '$folder/builder' &&
+        LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default" || status=1
+    step "the default workflow as root, where no user namespace can be made, in German (LANG=de_DE.UTF-8)"
+    git clone -q /srv/source.bundle "$folder/root"
+    (cd "$folder/root" && LANG=de_DE.UTF-8 LANGUAGE=de cmake --workflow --preset default) || status=1
+    return "$status"
 }
 
 if [ "${1:-}" = --inside ]; then
     export DEBIAN_FRONTEND=noninteractive
     case ${2:-} in
-    user) inside_user "$3" ;;
-    buildd) inside_buildd "$3" ;;
+    user) inside_user "$3" "$4" ;;
     *) exit 2 ;;
     esac
     exit
@@ -218,9 +234,119 @@ options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='
     --dpkgopt=force-unsafe-io
     --customize-hook="copy-in $work/$name $work/debian-release.sh $work/source.bundle /srv")
 inside() {
-    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/debian-release.sh --inside $1 /srv/$name"
+    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/debian-release.sh --inside $1 /srv/$name $suite"
 }
 export TMPDIR=$work
+
+# source_package TARBALL FOLDER: the Debian source package of the source
+# release TARBALL, as its own packaging/deb.sh makes it, in FOLDER; prints
+# its .dsc.
+source_package() {
+    local tree
+    tree=$(bash "$top/packaging/deb.sh" source "$1" "$2") || return 1
+    (cd "$2" && dpkg-source -b "$(basename "$tree")" >&2) || return 1
+    echo "$2"/*.dsc
+}
+
+# run_sbuild DSC FOLDER [OPTION...]: sbuild builds DSC in this release's
+# buildd chroot (made once), into FOLDER, with the OPTIONs; its log is
+# FOLDER/*.build. sbuild's own temporary folders are under $work too.
+run_sbuild() {
+    local dsc=$1 folder=$2
+    shift 2
+    if [ ! -f "$work/buildd.tar" ]; then
+        mmdebstrap --quiet --mode=unshare --variant=buildd --aptopt='Acquire::Check-Valid-Until "false"' \
+            "$suite" "$work/buildd.tar" "$mirror" || return 1
+    fi
+    mkdir -p "$folder"
+    # The changelog's distribution, not the chroot's name: lintian compares them.
+    SBUILD_CONFIG=$work/sbuild.conf sbuild --chroot-mode=unshare --chroot="$work/buildd.tar" \
+        --dist=unstable --build-dir="$folder" --no-run-piuparts "$@" "$dsc" >"$folder/sbuild.out" 2>&1
+    local status=$?
+    # The log sbuild keeps, NAME_VERSION_ARCH.build, a link to the last one.
+    cp -L "$(ls "$folder"/string-swap-demo_*_"$(dpkg --print-architecture)".build)" "$folder/build.log" ||
+        cp "$folder/sbuild.out" "$folder/build.log"
+    return "$status"
+}
+
+# sbuild_says FOLDER FIELD VALUE: sbuild's summary gives FIELD as VALUE.
+sbuild_says() {
+    local got
+    got=$(sed -nE "s/^$2: //p" "$1/build.log" | tail -n 1)
+    echo "sbuild: $2: ${got:-none}"
+    [ "$got" = "$3" ]
+}
+
+build_daemon() {
+    local folder=$work/sbuild dsc status=0 lintian_options=()
+    # shellcheck disable=SC2016 # perl's variable
+    printf '$unshare_tmpdir_template = "%s/tmp.sbuild.XXXXXXXXXX";\n1;\n' "$work" >"$work/sbuild.conf"
+    dsc=$(source_package "$work/$name" "$work/source") || return 1
+    # Debian 12's lintian knows Policy up to 4.6.2 only, and says so of 4.7.2.
+    [ "$suite" != bookworm ] || lintian_options=(--lintian-opts="--suppress-tags newer-standards-version")
+    run_sbuild "$dsc" "$folder" --run-lintian "${lintian_options[@]}" \
+        --run-autopkgtest --autopkgtest-root-args= \
+        --autopkgtest-opts="--apt-upgrade -- unshare --tarball $work/buildd.tar" || status=1
+    cp "$folder/build.log" "$top/build/debian-release/$suite-sbuild.build"
+    echo "sbuild's log: build/debian-release/$suite-sbuild.build"
+    sbuild_says "$folder" Status successful || status=1
+    sbuild_says "$folder" Lintian pass || status=1
+    sbuild_says "$folder" Autopkgtest pass || status=1
+    # What the build daemon's log shows of the compile and link lines.
+    blhc --all --buildd "$folder/build.log" || status=1
+    return "$status"
+}
+
+# The previous release: the first version NEWS.md names after this one, and
+# the commit it names for it.
+previous_release() {
+    awk '/^## / { n++ } n == 2 && /^## / { version = $2 } n == 2 && /^Released from commit [0-9a-f]{40}\.$/ {
+        sub(/\.$/, "", $4); print version, $4; exit }' "$top/NEWS.md"
+}
+
+piuparts_tests() {
+    local previous commit folder=$work/piuparts status=0 changes
+    changes=$(echo "$work"/sbuild/string-swap-demo_*.changes)
+    [ -f "$changes" ] || { echo "piuparts: no .changes from sbuild to test" >&2; return 1; }
+    read -r previous commit < <(previous_release)
+    [ -n "${commit:-}" ] || { echo "piuparts: NEWS.md names no commit for the release before this one" >&2; return 1; }
+    echo "piuparts: the upgrade from $previous, built from commit $commit"
+    mkdir -p "$folder/old-source"
+    git -C "$top" -c tar.umask=022 archive --format=tar "--prefix=string-swap-demo-$previous/" "$commit" |
+        gzip -9n >"$folder/string-swap-demo-$previous.tar.gz" || return 1
+    local dsc
+    dsc=$(source_package "$folder/string-swap-demo-$previous.tar.gz" "$folder/old-source") || return 1
+    # The previous release as a build daemon made it, without its tests.
+    run_sbuild "$dsc" "$folder/old" --profiles=nocheck --no-run-lintian ||
+        { tail -n 40 "$folder/old/build.log"; return 1; }
+    mkdir -p "$folder/repository"
+    cp "$folder"/old/string-swap-demo_*.deb "$folder/repository/"
+    (cd "$folder/repository" && apt-ftparchive packages . >Packages) || return 1
+    mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
+        "$suite" "$folder/base.tar.gz" "$mirror" || return 1
+    # piuparts mounts /proc and more in its chroots: a mount namespace of
+    # its own ends them with it.
+    unshare --mount --propagation private piuparts --basetgz="$folder/base.tar.gz" -d "$suite" \
+        --mirror="$mirror main" --tmpdir="$folder" \
+        --bindmount="$folder/repository" --extra-repo="deb [trusted=yes] file://$folder/repository ./" \
+        --log-file="$folder/piuparts.log" "$changes" >"$folder/piuparts.out" 2>&1 || status=1
+    cp "$folder/piuparts.log" "$top/build/debian-release/$suite-piuparts.log"
+    local test
+    for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
+        if grep -q "INFO: PASS: $test\.$" "$folder/piuparts.log"; then
+            echo "piuparts: PASS: $test"
+        else
+            echo "piuparts: FAIL: $test" >&2
+            status=1
+        fi
+    done
+    # The upgrade is from the previous release, not from the new one twice.
+    grep -q "Setting up string-swap-demo ($previous-" "$folder/piuparts.log" ||
+        { echo "piuparts: string-swap-demo $previous was never installed: no upgrade was tested" >&2; status=1; }
+    [ "$status" -eq 0 ] || tail -n 60 "$folder/piuparts.out"
+    return "$status"
+}
+
 status=0
 echo "### $suite: a user's system"
 # This machine's architecture, and those of the packages the list names as
@@ -232,8 +358,9 @@ done
 mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \
     --customize-hook="$(inside user)" "$suite" /dev/null "$mirror" || status=1
 echo "### $suite: a build daemon's system"
-mmdebstrap "${options[@]}" --variant=buildd \
-    --customize-hook="$(inside buildd)" "$suite" /dev/null "$mirror" || status=1
+build_daemon || status=1
+echo "### $suite: piuparts"
+piuparts_tests || status=1
 if [ "$status" -eq 0 ]; then
     echo "### $suite: PASS"
 else

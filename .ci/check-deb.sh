@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Debian package of the deb workflow, tried as Debian's CI tries one,
+# without touching this machine's own packages:
+# - autopkgtest through the unshare runner, in a minimal system of this
+#   machine's release that mmdebstrap makes, and throws away;
+# - reprotest on the source package: two builds, their tests running, the
+#   second under reprotest's variations (a faked clock among them), whose
+#   .debs must be the same, byte for byte.
+# Everything works in a folder under build/, which goes on every way out;
+# reprotest's mounts (disorderfs) live in a mount namespace of its own.
+#
+# usage: .ci/check-deb.sh FOLDER      as root, FOLDER holding the deb
+#   workflow's .dsc and .changes (build/deb)
+# exit status: 0 both passed, 1 one did not, 2 misuse or a tool is missing.
+set -euo pipefail
+export LC_ALL=C
+
+[ $# -eq 1 ] || { echo "usage: .ci/check-deb.sh FOLDER" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "check-deb.sh: the unshare runner and reprotest's variations need root" >&2; exit 2; }
+for tool in mmdebstrap autopkgtest reprotest disorderfs faketime; do
+    command -v "$tool" >/dev/null || { echo "check-deb.sh: $tool is not installed" >&2; exit 2; }
+done
+folder=$(cd "$1" && pwd)
+shopt -s nullglob
+changes=("$folder"/string-swap-demo_*.changes)
+dsc=("$folder"/string-swap-demo_*.dsc)
+shopt -u nullglob
+[ ${#changes[@]} -eq 1 ] && [ ${#dsc[@]} -eq 1 ] ||
+    { echo "check-deb.sh: expected one .changes and one .dsc in $folder" >&2; exit 2; }
+
+work=$(dirname "$folder")/check-deb
+cleanup() {
+    local mount
+    [ -d "$work" ] || return 0
+    findmnt -rn -o TARGET | { grep -F "$work/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
+    rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+cleanup
+mkdir -p "$work"
+export TMPDIR=$work
+status=0
+
+# This machine's release and mirror, as its apt sources name them.
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main amd64 Packages$|\1|p' |
+    grep -v -- '-security' | head -n 1)
+[ -n "$suite" ] && [ -n "$mirror" ] || { echo "check-deb.sh: no release or mirror in this machine's apt sources" >&2; exit 2; }
+
+echo "=== autopkgtest $(basename "${changes[0]}") -- unshare, in a minimal $suite"
+mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
+    "$suite" "$work/testbed.tar" "$mirror"
+# The tarball has no package lists: --apt-upgrade fetches them.
+autopkgtest --apt-upgrade "${changes[0]}" -- unshare --tarball "$work/testbed.tar" || status=1
+
+echo "=== reprotest $(basename "${dsc[0]}")"
+# One variation cannot run here, and is named: the second user and group.
+echo "SKIP: reprotest's user_group variation: reprotest $(dpkg-query -W -f '${Version}' reprotest) runs the build as another user by 'sudo -h localhost', which sudo $(dpkg-query -W -f '${Version}' sudo 2>/dev/null || echo '(not installed)') refuses ('sudo: a remote host may only be specified when listing privileges.')"
+mkdir "$work/source"
+cp "${dsc[0]}" "$folder"/string-swap-demo_*.orig.tar.gz "$folder"/string-swap-demo_*.debian.tar.xz "$work/source/"
+# Every other default variation; the clock always faked, not only half the
+# time, so that the tests meet a preloaded libfaketime in each run.
+(cd "$work/source" && unshare --mount --propagation private reprotest --min-cpus="$(nproc)" \
+    --vary=time.faketimes+=+400days --store-dir="$work/reprotest" "$(basename "${dsc[0]}")") ||
+    status=1
+exit "$status"
