@@ -26,8 +26,10 @@ shopt -s nullglob
 changes=("$folder"/string-swap-demo_*.changes)
 dsc=("$folder"/string-swap-demo_*.dsc)
 shopt -u nullglob
-[ ${#changes[@]} -eq 1 ] && [ ${#dsc[@]} -eq 1 ] ||
-    { echo "check-deb.sh: expected one .changes and one .dsc in $folder" >&2; exit 2; }
+if [ ${#changes[@]} -ne 1 ] || [ ${#dsc[@]} -ne 1 ]; then
+    echo "check-deb.sh: expected one .changes and one .dsc in $folder" >&2
+    exit 2
+fi
 
 work=$(dirname "$folder")/check-deb
 cleanup() {
@@ -46,10 +48,14 @@ export TMPDIR=$work
 status=0
 
 # This machine's release and mirror, as its apt sources name them.
+# shellcheck disable=SC1091 # the system's own
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror=$(apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main amd64 Packages$|\1|p' |
     grep -v -- '-security' | head -n 1)
-[ -n "$suite" ] && [ -n "$mirror" ] || { echo "check-deb.sh: no release or mirror in this machine's apt sources" >&2; exit 2; }
+if [ -z "$suite" ] || [ -z "$mirror" ]; then
+    echo "check-deb.sh: no release or mirror in this machine's apt sources" >&2
+    exit 2
+fi
 
 echo "=== autopkgtest $(basename "${changes[0]}") -- unshare, in a minimal $suite"
 mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
@@ -64,7 +70,7 @@ mkdir "$work/source"
 cp "${dsc[0]}" "$folder"/string-swap-demo_*.orig.tar.gz "$folder"/string-swap-demo_*.debian.tar.xz "$work/source/"
 # Every other default variation; the clock always faked, not only half the
 # time, so that the tests meet a preloaded libfaketime in each run.
-(cd "$work/source" && unshare --mount --propagation private reprotest --min-cpus="$(nproc)" \
+(cd "$work/source" && unshare --mount --propagation private reprotest --verbosity 1 --min-cpus="$(nproc)" \
     --vary=time.faketimes+=+400days --store-dir="$work/reprotest" "$(basename "${dsc[0]}")") ||
     status=1
 exit "$status"
