@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Checks the first build a user makes on a system unlike Debian's, in
 # scratch folders under build/ of the source tree:
-# - without static C and C++ libraries (as on Fedora, RHEL and macOS), hidden
-#   in a private mount namespace, the plain configure, build and ctest pass
-#   with a program linked against the shared runtimes;
+# - without static C and C++ libraries (as on Fedora, RHEL and macOS) and
+#   without dpkg (as on Fedora, MSYS2 and macOS), hidden in a private mount
+#   namespace, the plain configure, build and ctest (its archive among the
+#   tests) pass with a program linked against the shared runtimes, and the
+#   notices and the .buildinfo say what could not be told;
 # - CXXFLAGS and LDFLAGS from the environment reach the compiler and the
 #   linker under a preset, beside the preset's own warnings;
 # - in a clone, a new commit followed by a build and cpack, without a
@@ -28,19 +30,22 @@ if [ "$(id -u)" -ne 0 ]; then
         exit 77
     fi
 fi
-static_libs=()
+hidden=()
 for lib in libc.a libstdc++.a; do
     path=$(c++ -print-file-name="$lib")
-    [ -f "$path" ] && static_libs+=("$(realpath "$path")")
+    [ -f "$path" ] && hidden+=("$(realpath "$path")")
 done
-echo "=== without ${static_libs[*]:-any static library}"
+for tool in dpkg dpkg-query; do
+    path=$(command -v "$tool") && hidden+=("$(realpath "$path")")
+done
+echo "=== without ${hidden[*]:-any static library or dpkg}"
 # shellcheck disable=SC2016 # expanded by the inner shell
 "${namespace[@]}" bash -euo pipefail -c '
     scratch=$1 source_dir=$2
     shift 2
-    # Each library is taken out of its folder by an overlay that whites it
-    # out, so that the linker finds no such file, as where it is not
-    # installed.
+    # Each file is taken out of its folder by an overlay that whites it
+    # out, so that the linker or the shell finds no such file, as where it
+    # is not installed.
     i=0
     for lib in "$@"; do
         i=$((i + 1))
@@ -57,7 +62,12 @@ echo "=== without ${static_libs[*]:-any static library}"
     ctest --test-dir "$scratch/plain" --output-on-failure
     grep -q "Linking against the shared runtimes" "$scratch/configure.log"
     readelf --program-headers "$scratch/plain/string-swap-demo" | grep -q "Requesting program interpreter"
-' check-first-build "$scratch" "$source_dir" "${static_libs[@]}"
+    # What could not be told is said so.
+    ! command -v dpkg-query >/dev/null
+    (cd "$scratch/plain" && cpack -B "$scratch/packages" >/dev/null)
+    grep -q "^ not known: there is no dpkg here" "$scratch"/packages/*.buildinfo
+    grep -q "^Package: could not be found" "$scratch/plain/THIRD-PARTY-NOTICES"
+' check-first-build "$scratch" "$source_dir" "${hidden[@]}"
 
 echo "=== CXXFLAGS and LDFLAGS under the default preset"
 CXXFLAGS=-DSTRING_SWAP_DEMO_PROBE LDFLAGS=-Wl,--defsym=string_swap_demo_probe=0 \

@@ -51,30 +51,40 @@ package_of() {
     echo "${package%:*} (= $(dpkg-query -W -f '${Version}' "$package"))"
 }
 
-command -v dpkg-query >/dev/null || die "the toolchain's packages are told by dpkg, which is not here"
 linker=$("$compiler" -print-prog-name=ld)
 [[ $linker == /* ]] || linker=$(command -v "$linker") || die "no linker found for $compiler"
-toolchain=("$(package_of "$(command -v "$compiler" || echo "$compiler")")" "$(package_of "$linker")"
-    "$(package_of "$(command -v cmake)")")
-# The archive tools, as cmake/cpack/sorted-archive.cmake chooses them (cpack's
-# own, cmake's, where they are missing).
-case $archive in
-*.tar.gz)
-    if [[ $(tar --version 2>/dev/null) == *"GNU tar"* ]] && command -v gzip >/dev/null; then
-        toolchain+=("$(package_of "$(command -v tar)")" "$(package_of "$(command -v gzip)")")
-    fi
-    ;;
-*.zip)
-    if command -v zip >/dev/null; then
-        toolchain+=("$(package_of "$(command -v zip)")")
-    fi
-    ;;
-esac
-# The C and C++ libraries, as the notices name them.
-while read -r package package_version; do
-    toolchain+=("$package (= $package_version)")
-done < <(sed -nE 's/^Linked from ([^ ]+) ([^ ]+) .*/\1 \2/p' "$notices")
-grep -q '^Linked from ' "$notices" || die "$notices names no library"
+toolchain=()
+if command -v dpkg-query >/dev/null; then
+    toolchain=("$(package_of "$(command -v "$compiler" || echo "$compiler")")" "$(package_of "$linker")"
+        "$(package_of "$(command -v cmake)")")
+    # The archive tools, as cmake/cpack/sorted-archive.cmake chooses them
+    # (cpack's own, cmake's, where they are missing).
+    case $archive in
+    *.tar.gz)
+        if [[ $(tar --version 2>/dev/null) == *"GNU tar"* ]] && command -v gzip >/dev/null; then
+            toolchain+=("$(package_of "$(command -v tar)")" "$(package_of "$(command -v gzip)")")
+        fi
+        ;;
+    *.zip)
+        if command -v zip >/dev/null; then
+            toolchain+=("$(package_of "$(command -v zip)")")
+        fi
+        ;;
+    esac
+    # The C and C++ libraries, as the notices name them.
+    while read -r package package_version; do
+        toolchain+=("$package (= $package_version)")
+    done < <(sed -nE 's/^Linked from ([^ ]+) ([^ ]+) .*/\1 \2/p' "$notices")
+    grep -q '^Linked from ' "$notices" || die "$notices names no library"
+    architecture=$(dpkg --print-architecture)
+else
+    # Without dpkg nothing here tells which package installed a tool: said
+    # so, with what the tools say of themselves.
+    toolchain=("not known: there is no dpkg here to tell which packages installed the tools"
+        "$(basename "$linker"): $("$linker" --version 2>/dev/null | head -n 1)"
+        "cmake: $(cmake --version | head -n 1)")
+    architecture="$(uname -m) (no dpkg here to name it as Debian does)"
+fi
 
 system=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")
 {
@@ -86,7 +96,7 @@ system=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-}")
     echo "Source-Commit: $commit"
     echo "Source-Date-Epoch: $epoch"
     echo "Build-System: ${system:-not known}"
-    echo "Build-Architecture: $(dpkg --print-architecture)"
+    echo "Build-Architecture: $architecture"
     echo "Compiler: $("$compiler" --version | head -n 1)"
     echo "Toolchain:"
     printf ' %s\n' "${toolchain[@]}" | LC_ALL=C sort -u | sed '$!s/$/,/'
