@@ -72,6 +72,11 @@ binary() {
     # and hide every compile line from the log.
     (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR \
         dpkg-buildpackage -us -uc "${cross[@]}") 2>&1 | tee "$log"
+    # Each .deb beside its SHA-256 file, as every other package of a release.
+    local deb
+    for deb in "$(dirname "$tree")"/string-swap-demo*_"${version}"_*.deb; do
+        (cd "$(dirname "$deb")" && sha256sum "$(basename "$deb")" >"$(basename "$deb").sha256")
+    done
 }
 
 build() {
@@ -161,6 +166,8 @@ check() {
     rm -rf "$scratch"
 
     build_log "$folder" "$(echo "$folder"/string-swap-demo-*/)" || status=1
+    echo "=== the .deb's SHA-256 file"
+    (cd "$folder" && sha256sum -c "$(basename "${debs[0]}").sha256") || status=1
 
     echo "=== hardening-check"
     program=$(mktemp -d -p "$folder")
