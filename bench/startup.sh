@@ -7,6 +7,8 @@
 # exactly from run to run, unlike wall time. Each run gets the same small
 # environment, only a UTF-8 locale, because glibc's start-up reads every
 # variable: from the caller's shell, the counts would differ with its size.
+# For the same reason each program runs from one fixed path, in one fixed
+# folder: start-up reads those too.
 #
 # usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]
 #   PROGRAM defaults to build/string-swap-demo, the goals to the default
@@ -27,8 +29,10 @@ command -v cc >/dev/null || { echo "cc is not installed" >&2; exit 2; }
 valgrind=$(type -P valgrind) || { echo "valgrind is not installed" >&2; exit 2; }
 printf_bin=$(type -P printf) || { echo "coreutils' printf is not installed" >&2; exit 2; }
 
-work=$(mktemp -d)
+# Not under TMPDIR, whose length varies: /tmp and a name of fixed length.
+work=$(mktemp -d /tmp/string-swap-demo-startup.XXXXXXXX)
 trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/program"
 # The floor is linked as the program is, so that the ratio compares like
 # with like: a static PIE (ELF type DYN without an interpreter) with packed
 # relocations where the program has them; otherwise -static.
@@ -56,12 +60,12 @@ prints_lines "$printf_bin" '%s\n' "${expected_lines[@]}"
 
 # instructions COMMAND...: the instructions one run of COMMAND executes.
 instructions() {
-    env -i LANG=C.UTF-8 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    (cd "$work" && env -i LANG=C.UTF-8 "$valgrind" --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null) |
         sed -nE 's/^==[0-9]+== Collected : ([0-9]+)$/\1/p'
 }
 
 floor=$(instructions "$work/floor")
-demo=$(instructions "$program")
+demo=$(instructions "$work/program")
 coreutils=$(instructions "$printf_bin" '%s\n' "${expected_lines[@]}")
 if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
     echo "callgrind gave no count" >&2
