@@ -198,7 +198,12 @@ run_cpack() {
             local uid gid
             uid=$(id -u nobody) || harness_error "no user namespace here, and no user nobody to run cpack as"
             gid=$(id -g nobody) || harness_error "nobody has no group here"
-            # cpack's install step writes its manifest into the build folder.
+            # cpack's preinstall step, the build brought up to date, writes
+            # into the build folder, which nobody cannot: done as root first,
+            # it leaves nothing for cpack's to write. Its install step writes
+            # its manifest there.
+            cmake --build "$(dirname "$CPACK_CONFIG")" --target preinstall >preinstall.log 2>&1 ||
+                { cat preinstall.log >&2; harness_error "the build's preinstall step failed"; }
             manifest=$(dirname "$CPACK_CONFIG")/install_manifest.txt
             touch "$manifest" || harness_error "cannot write $manifest"
             chown "$uid:$gid" "$1" "$manifest" || harness_error "cannot give $1 and $manifest to nobody"
