@@ -92,19 +92,24 @@ case_environment() {
     check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
 }
 
-# Turkish, whose dotted and dotless i change what case mapping does. Where
-# the system has no Turkish locale, one is made in this folder from the
-# locale sources (Debian: locales).
-case_turkish_locale() {
-    if locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
-        check_normal "Turkish locale" env LC_ALL=tr_TR.UTF-8 "${run[@]}"
-        return
-    fi
+# set_locale_env NAME: locale_env becomes the variables that give the locale
+# NAME.UTF-8 (tr_TR, de_DE). Where the system has no such locale, it is
+# made in this folder from the locale sources (Debian: locales), and
+# LOCPATH names it.
+set_locale_env() {
+    locale_env=("LC_ALL=$1.UTF-8" "LANG=$1.UTF-8")
+    locale -a 2>/dev/null | grep -qixE "$1\\.utf-?8" && return
     need localedef
     mkdir -p locales || harness_error "cannot make a folder for the locale"
-    localedef -i tr_TR -f UTF-8 "$PWD/locales/tr_TR.UTF-8" >/dev/null 2>&1 ||
-        harness_error "localedef cannot make tr_TR.UTF-8 (Debian package locales)"
-    check_normal "Turkish locale" env LOCPATH="$PWD/locales" LC_ALL=tr_TR.UTF-8 LANG=tr_TR.UTF-8 "${run[@]}"
+    [ -d "locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$PWD/locales/$1.UTF-8" >/dev/null 2>&1 ||
+        harness_error "localedef cannot make $1.UTF-8 (Debian package locales)"
+    locale_env+=("LOCPATH=$PWD/locales")
+}
+
+# Turkish, whose dotted and dotless i change what case mapping does.
+case_turkish_locale() {
+    set_locale_env tr_TR
+    check_normal "Turkish locale" env "${locale_env[@]}" "${run[@]}"
 }
 
 case_stdin() {
@@ -200,10 +205,9 @@ exit 0
 }
 
 # with_locale NAME COMMAND...: COMMAND under the locale NAME, C or German.
-# German's C library messages are translated (libc-l10n); where
-# de_DE.UTF-8 is not installed it is made in this folder from the locale
-# sources (locales). Bash, which does ask for the user's language, proves
-# that the messages are translated before a row counts.
+# German's C library messages are translated (libc-l10n). Bash, which does
+# ask for the user's language, proves that the messages are translated
+# before a row counts.
 with_locale() {
     local name=$1
     shift
@@ -211,14 +215,8 @@ with_locale() {
     C) env LC_ALL=C LANG=C "$@" ;;
     German)
         if [ -z "${german_env+x}" ]; then
-            german_env=(LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LANGUAGE=de)
-            if ! locale -a 2>/dev/null | grep -qixE 'de_DE\.utf-?8'; then
-                need localedef
-                mkdir -p locales || harness_error "cannot make a folder for the locale"
-                localedef -i de_DE -f UTF-8 "$PWD/locales/de_DE.UTF-8" >/dev/null 2>&1 ||
-                    harness_error "localedef cannot make de_DE.UTF-8 (Debian package locales)"
-                german_env+=(LOCPATH="$PWD/locales")
-            fi
+            set_locale_env de_DE
+            german_env=("${locale_env[@]}" LANGUAGE=de)
             [[ $(env "${german_env[@]}" bash -c 'echo x >/dev/full' 2>&1) == *Speicherplatz* ]] ||
                 harness_error "de_DE.UTF-8 gives no German messages here (Debian package libc-l10n)"
         fi
