@@ -9,9 +9,9 @@
 #   workflow preset, with the packages packaging/debian-packages names. A
 #   workflow whose packages the release has no candidate for is skipped,
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
-#   Debian 12, the default workflow twice more: for a developer whose
-#   locale is translated (French), and as root, in this chroot, where no
-#   user namespace can be made (in German).
+#   Debian 12, the default workflow once more, as root in this chroot, where
+#   no user namespace can be made, for a developer whose locale is
+#   translated (French).
 # - a build daemon's: sbuild builds the Debian source package, made from
 #   the source release, in a buildd chroot tarball (--chroot-mode=unshare),
 #   runs the release's own lintian in it, and autopkgtest through the
@@ -149,33 +149,27 @@ inside_user() {
         while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
     done < <(grep -v '^#' "$source/bench/startup-goals.txt")
     if [ "$2" = bookworm ]; then
-        translated_and_root "$home/translated" || failed+=(translated-or-root)
+        translated_as_root "$home/translated" || failed+=(default-as-root-in-french)
     fi
     echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
 
-# translated_and_root FOLDER: the default workflow, in fresh clones under
-# FOLDER, for a developer whose messages are French, and as root in this
-# chroot, where no user namespace can be made, in German: tools whose
-# output the checks read translate it, and cpack must become an ordinary
+# translated_as_root FOLDER: the default workflow, in a fresh clone in
+# FOLDER, as root in this chroot, where no user namespace can be made, for a
+# developer whose messages are French: the tools whose output the checks
+# read translate it (readelf: "Classe:"), and cpack must become an ordinary
 # user another way.
-translated_and_root() {
-    local folder=$1 status=0
-    step "French and German locales"
+translated_as_root() {
+    step "a French locale, and no user namespace"
     localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
-    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    [[ $(LANG=fr_FR.UTF-8 LANGUAGE=fr readelf -h /bin/sh) == *Classe:* ]] ||
+        { echo "readelf does not speak French here: the run would not prove the C locale" >&2; return 1; }
     ! unshare --user true 2>/dev/null ||
-        { echo "a user namespace can be made in this chroot: the root run would not prove its fallback" >&2; return 1; }
-    mkdir -p "$folder"
-    chown $user_id:$user_id "$folder"
-    step "the default workflow as builder, in French (LANG=fr_FR.UTF-8)"
-    as_user "git clone -q /srv/source.bundle '$folder/builder' && cd '$folder/builder' &&
-        LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default" || status=1
-    step "the default workflow as root, where no user namespace can be made, in German (LANG=de_DE.UTF-8)"
-    git clone -q /srv/source.bundle "$folder/root"
-    (cd "$folder/root" && LANG=de_DE.UTF-8 LANGUAGE=de cmake --workflow --preset default) || status=1
-    return "$status"
+        { echo "a user namespace can be made in this chroot: the run would not prove cpack's other way" >&2; return 1; }
+    step "the default workflow as root, in French (LANG=fr_FR.UTF-8)"
+    git clone -q /srv/source.bundle "$1"
+    (cd "$1" && LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default)
 }
 
 if [ "${1:-}" = --inside ]; then
