@@ -62,7 +62,11 @@ ARGUMENTS = {
 def operands(frame):
     arch = frame.architecture().name()
     if arch not in ARGUMENTS:
-        raise gdb.GdbError("no calling convention known here for " + arch)
+        # Not the program's fault: the case skips, saying why.
+        with open(os.environ["REPORT"], "w", encoding="utf-8") as file:
+            file.write("skip: no calling convention known here for %s\n" % arch)
+        gdb.execute("kill")
+        gdb.execute("quit")
     string = gdb.lookup_type("std::string").strip_typedefs().pointer()
     return [gdb.parse_and_eval(register).cast(string) for register in ARGUMENTS[arch]]
 

@@ -190,6 +190,10 @@ case_member_swap() {
         cat gdb.log >&2
         harness_error "gdb wrote no report"
     fi
+    if [[ $(head -n 1 report) == "skip: "* ]]; then
+        echo "SKIP: member-swap: $(head -n 1 report | cut -c7-): tests/member-swap.py names each architecture's argument registers"
+        exit 77
+    fi
     # GCC's AddressSanitizer builds keep no location for main's strings.
     local operands="object first argument second"
     [ -z "${SANITIZERS:-}" ] || operands="main's strings not located"
