@@ -187,19 +187,21 @@ if [ "$format" = elf ]; then
     esac
 
     # The stack protector and the fortified calls, in the program's own code.
+    # (A C library whose long double is IEEE binary128, as ppc64el's is on
+    # testing, names them ___ieee128___NAME_chk, or __NAME_chkieee128.)
     if [ "$static" = no ]; then
         # A dynamic program's code is all its own: what it imports tells.
         imports=$("$readelf" --dyn-syms -W "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
         expect "stack protector" "no stack protector: __stack_chk_fail is not imported" \
             grep -qx '__stack_chk_fail' <<<"$imports"
         expect "fortified calls" "no fortified call: no __*_chk function is imported" \
-            grep -qE '^__[a-z]+_chk$' <<<"$imports"
+            grep -qE '^__[a-z_0-9]*_chk(ieee128)?$' <<<"$imports"
     elif [ -n "$built" ]; then
         code=$(main_code "$built" main)
         [ -n "$code" ] || misuse "$objdump finds no main in $built"
         expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
             grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code"
-        if grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"; then
+        if grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$code"; then
             ok "fortified calls in main"
         elif [ -n "$compiler" ] && ! fortifies_fprintf "$compiler"; then
             ok "exempt from fortified calls: main's one fortifiable call is fprintf, which $(basename "${compiler%% *}") does not fortify"
@@ -250,7 +252,7 @@ else
         [ -n "$code" ] || misuse "$objdump finds no _main in $built"
         expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
             grep -qE '<___stack_chk_fail[@+>]' <<<"$code"
-        if grep -qE '<_+[a-z]+_chk[@+>]' <<<"$code"; then
+        if grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$code"; then
             ok "fortified calls in main"
         else
             # main's own calls, up to the next function, by their C names.
