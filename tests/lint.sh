@@ -230,7 +230,10 @@ packages)
     listed=$(packaging/debian-packages "${workflows[@]}" | sed 's/:.*//') ||
         harness_error "packaging/debian-packages cannot list the workflows' packages"
     while read -r case tool package; do
-        [ -n "$package" ] || continue
+        # On every Debian system, and never a Build-Depends.
+        if [ -z "$package" ] || [ "$package" = Essential ]; then
+            continue
+        fi
         grep -qxF "$package" <<<"$depends" ||
             fail "$control's Build-Depends lacks $package, for $tool in the $case test"
         grep -qxF "$package" <<<"$listed" ||
