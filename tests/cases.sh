@@ -4,10 +4,14 @@
 #
 # usage: cases.sh CASE PROGRAM [RUNNER...]
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
-#        cases.sh --list [GROUP]
-#   lists the cases, or those of one group.
-#        cases.sh --all GROUP PROGRAM [RUNNER...]
-#   runs every case of a group, each in a folder of its own.
+#        cases.sh --list
+#   lists the cases of tests/cases.txt, the table of what each needs and
+#   when it cannot apply.
+#        cases.sh --registry PLATFORM FACT...
+#   what a build for PLATFORM (linux, windows) registers, with each skip
+#   decided from the build's FACTs (tests/CMakeLists.txt).
+#        cases.sh --all LABEL PROGRAM [RUNNER...]
+#   runs every Linux case labelled LABEL, each in a folder of its own.
 # environment:
 #   EOL          lf or crlf: the line terminator the program's platform writes
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
@@ -59,46 +63,101 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/windows-cases.sh
 . "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
 
-# --list [GROUP]: every case, as "GROUP CASE" lines, the group being the
-# file that defines it (process, package, windows); the build and the
-# Debian package's tests register what this prints.
-if [ "${1:-}" = --list ]; then
-    shopt -s extdebug
+# The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
+# windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
+# a row and a function.
+table_rows() {
+    local name platforms labels tools skips rest listed=() fn
+    while IFS= read -r line; do
+        [[ $line == \#* || -z $line ]] && continue
+        IFS='|' read -r name platforms labels tools skips rest <<<"${line// | /|}"
+        [ -n "$skips" ] && [ -z "$rest" ] || harness_error "tests/cases.txt: not five columns: $line"
+        declare -F "case_${name//-/_}" >/dev/null || harness_error "tests/cases.txt names $name, and no case_${name//-/_} is defined"
+        listed+=("$name")
+        case $platforms in
+        any | "$1") echo "$name|$labels|$tools|$skips" ;;
+        linux | windows) ;;
+        *) harness_error "tests/cases.txt: $name: no platform '$platforms'" ;;
+        esac
+    done <"$here/cases.txt"
     while read -r _ _ fn; do
         [[ $fn == case_* ]] || continue
-        read -r _ _ file < <(declare -F "$fn")
-        group=$(basename "$file" -cases.sh)
-        [ -z "${2:-}" ] || [ "$2" = "$group" ] || continue
-        name=${fn#case_}
-        echo "$group ${name//_/-}"
+        fn=${fn#case_}
+        printf '%s\n' "${listed[@]}" | grep -qxF "${fn//_/-}" || harness_error "case_$fn has no row in tests/cases.txt"
     done < <(declare -F)
+}
+
+# skip_reason SKIPS FACT...: the reason of the first of SKIPS whose fact is
+# among the FACTs; nothing when none is.
+skip_reason() {
+    local skips=$1 entry fact
+    shift
+    [ "$skips" != - ] || return 0
+    while [ -n "$skips" ]; do
+        entry=${skips%%; *}
+        if [ "$entry" = "$skips" ]; then skips=""; else skips=${skips#*; }; fi
+        fact=${entry%%: *}
+        if printf '%s\n' "$@" | grep -qxF -- "$fact"; then
+            echo "${entry#*: }"
+            return 0
+        fi
+    done
+}
+
+# --list: every case's name.
+if [ "${1:-}" = --list ]; then
+    rows=$(table_rows linux && table_rows windows) || exit 99
+    cut -d'|' -f1 <<<"$rows" | sort -u
     exit 0
 fi
 
-# --all GROUP PROGRAM [RUNNER...]: every case of GROUP against PROGRAM, each
-# run in a folder of its own under the current one, as the Debian package's
-# tests run them; fails if any case fails. valgrind is not on every
-# architecture, and neither it nor gdb follows a program under an emulator:
-# there memcheck and member-swap are skipped, and member-swap also where the
-# program has no debug information.
-if [ "${1:-}" = --all ]; then
-    [ $# -ge 3 ] || harness_error "usage: cases.sh --all GROUP PROGRAM [RUNNER...]"
-    status=0
-    for name in $(bash "$here/cases.sh" --list "$2" | cut -d' ' -f2); do
-        skip=""
-        if [ "$name" = memcheck ] && [ $# -gt 3 ]; then
-            skip="valgrind runs programs of its own machine only, not one under an emulator"
-        elif [ "$name" = memcheck ] && ! command -v valgrind >/dev/null; then
-            skip="valgrind is not installed (it is not on every architecture)"
-        elif [ "$name" = member-swap ] && [ $# -gt 3 ]; then
-            skip="gdb cannot follow a program that runs under an emulator"
-        elif [ "$name" = member-swap ] && ! LC_ALL=C grep -qa '\.debug_info' "$3"; then
-            skip="$3 is stripped: gdb needs the program's debug information (a Debian package keeps it in its -dbgsym package)"
+# --registry PLATFORM FACT...: the cases a build for PLATFORM registers, as
+# NAME|LABELS|SKIP_REASON|TOOLS lines: the reason empty where the case
+# applies, the tools those its run on PLATFORM needs (TOOL=PACKAGE, split
+# by commas).
+if [ "${1:-}" = --registry ]; then
+    [ $# -ge 2 ] || harness_error "usage: cases.sh --registry PLATFORM FACT..."
+    platform=$2
+    shift 2
+    rows=$(table_rows "$platform") || exit 99
+    while IFS='|' read -r name labels tools skips; do
+        needed=()
+        if [ "$tools" != - ]; then
+            IFS=, read -ra listed <<<"$tools"
+            for tool in "${listed[@]}"; do
+                case $tool in
+                *@"$platform") needed+=("${tool%@*}") ;;
+                *@*) ;;
+                *) needed+=("$tool") ;;
+                esac
+            done
         fi
+        (IFS=,; echo "$name|$labels|$(skip_reason "$skips" "$@")|${needed[*]}")
+    done <<<"$rows"
+    exit 0
+fi
+
+# --all LABEL PROGRAM [RUNNER...]: every Linux case labelled LABEL against
+# PROGRAM, each in a folder of its own under the current one, as the Debian
+# package's tests run them; fails if any case fails. The facts are the
+# installed program's: no build, so no packages; an emulator when RUNNER is
+# given; no debug information when it is stripped; and where valgrind is
+# not installed, an architecture Debian has none for (it is a test
+# dependency wherever it is built).
+if [ "${1:-}" = --all ]; then
+    [ $# -ge 3 ] || harness_error "usage: cases.sh --all LABEL PROGRAM [RUNNER...]"
+    facts=(no-release)
+    [ $# -eq 3 ] || facts+=(emulator)
+    LC_ALL=C grep -qa '\.debug_info' "$3" || facts+=(stripped)
+    command -v valgrind >/dev/null || facts+=(no-valgrind)
+    rows=$(table_rows linux) || exit 99
+    status=0
+    while IFS='|' read -r name labels _ skips; do
+        [[ ,$labels, == *,"$2",* ]] || continue
         result=0
-        SKIP_REASON=$skip bash "$here/cases.sh" "$name" "${@:3}" || result=$?
+        SKIP_REASON=$(skip_reason "$skips" "${facts[@]}") bash "$here/cases.sh" "$name" "${@:3}" || result=$?
         [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
-    done
+    done <<<"$rows"
     exit "$status"
 fi
 
@@ -156,7 +215,7 @@ check_normal() {
     expect_normal "$label" "$status"
 }
 
-[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | cases.sh --list [GROUP]"
+[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --list | --registry PLATFORM FACT... | --all LABEL PROGRAM [RUNNER...]"
 case_name=$1
 program=$2
 shift 2
