@@ -74,14 +74,18 @@ has_candidate() {
 }
 
 inside_user() {
-    local release readme lines apt commands i output
+    local release readme apt=() commands=() i output
     release=$(make_user "$1")
     readme=$release/README.md
-    # The README's apt lines, each with the command below it in its block.
-    mapfile -t lines < <(grep -A1 -E '^sudo apt-get install --no-install-recommends ' "$readme" | grep -v '^--$')
-    [ ${#lines[@]} -eq 4 ] || { echo "the README does not have two apt lines, each above its command" >&2; exit 1; }
-    apt=("${lines[0]}" "${lines[2]}")
-    commands=("${lines[1]}" "${lines[3]}")
+    # The README's two apt lines, as the package list gives them (the lint
+    # holds the README to it), each with the command below it.
+    local n line
+    for n in 1 2; do
+        line=$("$release/packaging/debian-packages" --readme "$n")
+        grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
+        apt+=("$line")
+        commands+=("$(grep -A1 -xF -- "$line" "$readme" | sed -n 2p)")
+    done
     # As on a system whose package lists were never fetched: the README's
     # own update line fetches them.
     rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin

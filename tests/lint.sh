@@ -229,6 +229,13 @@ packages)
     mapfile -t workflows < <(packaging/debian-packages --workflows)
     listed=$(packaging/debian-packages "${workflows[@]}" | sed 's/:.*//') ||
         harness_error "packaging/debian-packages cannot list the workflows' packages"
+    # The README shows the list's two apt lines as they are, each once.
+    for n in 1 2; do
+        line=$(packaging/debian-packages --readme "$n") || harness_error "packaging/debian-packages has no README line $n"
+        count=$(grep -cxF -- "$line" README.md)
+        [ "$count" -eq 1 ] ||
+            fail "README.md shows '$line' $count times, not once (packaging/debian-packages.txt's readme-$([ "$n" = 1 ] && echo build || echo test) line)"
+    done
     while read -r case tool package; do
         # On every Debian system, and never a Build-Depends.
         if [ -z "$package" ] || [ "$package" = Essential ]; then
