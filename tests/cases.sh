@@ -71,7 +71,9 @@ table_rows() {
     while IFS= read -r line; do
         [[ $line == \#* || -z $line ]] && continue
         IFS='|' read -r name platforms labels tools skips rest <<<"${line// | /|}"
-        [ -n "$skips" ] && [ -z "$rest" ] || harness_error "tests/cases.txt: not five columns: $line"
+        if [ -z "$skips" ] || [ -n "$rest" ]; then
+            harness_error "tests/cases.txt: not five columns: $line"
+        fi
         declare -F "case_${name//-/_}" >/dev/null || harness_error "tests/cases.txt names $name, and no case_${name//-/_} is defined"
         listed+=("$name")
         case $platforms in
