@@ -56,6 +56,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # shellcheck source=tests/expected-output.sh
 . "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
+# shellcheck source=tests/helpers.sh
+. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
 # shellcheck source=tests/process-cases.sh
 . "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
 # shellcheck source=tests/package-cases.sh

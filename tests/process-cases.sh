@@ -92,20 +92,6 @@ case_environment() {
     check_normal "C.UTF-8 locale" env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${run[@]}"
 }
 
-# set_locale_env NAME: locale_env becomes the variables that give the locale
-# NAME.UTF-8 (tr_TR, de_DE). Where the system has no such locale, it is
-# made in this folder from the locale sources (Debian: locales), and
-# LOCPATH names it.
-set_locale_env() {
-    locale_env=("LC_ALL=$1.UTF-8" "LANG=$1.UTF-8")
-    locale -a 2>/dev/null | grep -qixE "$1\\.utf-?8" && return
-    need localedef
-    mkdir -p locales || harness_error "cannot make a folder for the locale"
-    [ -d "locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$PWD/locales/$1.UTF-8" >/dev/null 2>&1 ||
-        harness_error "localedef cannot make $1.UTF-8 (Debian package locales)"
-    locale_env+=("LOCPATH=$PWD/locales")
-}
-
 # Turkish, whose dotted and dotless i change what case mapping does.
 case_turkish_locale() {
     set_locale_env tr_TR

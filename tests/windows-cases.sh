@@ -132,32 +132,6 @@ EOF
     done
 }
 
-# The program started as Windows starts one from another program: through
-# tests/launcher.cpp, which calls CreateProcess with the three handles given
-# outright (a null handle is Windows' closed stream). The launcher's stderr,
-# where a "pipe" stderr is copied, goes to err; a "file:out.txt" stdout
-# stays in out.txt.
-# usage: check_launch LABEL STDIN STDOUT STDERR STATUS lines|nothing|MESSAGE
-check_launch() {
-    require_env LAUNCHER
-    local label=$1 stdin=$2 stdout=$3 stderr=$4 want_status=$5 want=$6 exe status
-    exe=$(basename "$program")
-    cp "$program" "$exe" || harness_error "cannot copy $program here"
-    rm -f out.txt err
-    "${runner[@]}" "$LAUNCHER" "$stdin" "$stdout" "$stderr" "$exe" >launcher.out 2>err
-    status=$?
-    [ "$status" -ne 120 ] || { cat err >&2; harness_error "$label: the launcher failed"; }
-    expect_status "$label" "$status" "$want_status"
-    case $want in
-    lines)
-        expect_bytes "$label" out.txt "$expected_out"
-        expect_bytes "$label" err ""
-        ;;
-    nothing) expect_bytes "$label" err "" ;;
-    *) expect_bytes "$label" err "$expected_error: $want$nl" ;;
-    esac
-}
-
 # The standard output and error as Windows gives them to a launched program.
 case_windows_streams() {
     local label stdout stderr want_status want
