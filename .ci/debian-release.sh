@@ -323,7 +323,7 @@ piuparts_tests() {
     mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
         "$suite" "$folder/base.tar.gz" "$mirror" || return 1
     # piuparts mounts /proc and more in its chroots: a mount namespace of
-    # its own ends them with it. debconf on testing leaves a scratch folder
+    # its own ends them with it. debconf from Debian 13 on leaves a scratch folder
     # of its own behind, owned by no package, which Debian 12's piuparts
     # does not yet know to pass over.
     unshare --mount --propagation private piuparts --basetgz="$folder/base.tar.gz" -d "$suite" \
