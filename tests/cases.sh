@@ -154,6 +154,8 @@ if [ "${1:-}" = --all ]; then
     [ $# -eq 3 ] || facts+=(emulator)
     LC_ALL=C grep -qa '\.debug_info' "$3" || facts+=(stripped)
     command -v valgrind >/dev/null || facts+=(no-valgrind)
+    # The machine, where the program runs on this one's own.
+    [ $# -gt 3 ] || facts+=("arch=$(uname -m)")
     rows=$(table_rows linux) || exit 99
     status=0
     while IFS='|' read -r name labels _ skips; do
