@@ -257,13 +257,23 @@ run_sbuild() {
             "$suite" "$work/buildd.tar" "$mirror" || return 1
     fi
     mkdir -p "$folder"
-    # The changelog's distribution, not the chroot's name: lintian compares them.
-    SBUILD_CONFIG=$work/sbuild.conf sbuild --chroot-mode=unshare --chroot="$work/buildd.tar" \
-        --dist=unstable --build-dir="$folder" --no-run-piuparts "$@" "$dsc" >"$folder/sbuild.out" 2>&1
-    local status=$?
-    # The log sbuild keeps, NAME_VERSION_ARCH.build, a link to the last one.
-    cp -L "$(ls "$folder"/string-swap-demo_*_"$(dpkg --print-architecture)".build)" "$folder/build.log" ||
-        cp "$folder/sbuild.out" "$folder/build.log"
+    local attempt status
+    for attempt in 1 2; do
+        # The changelog's distribution, not the chroot's name: lintian compares them.
+        SBUILD_CONFIG=$work/sbuild.conf sbuild --chroot-mode=unshare --chroot="$work/buildd.tar" \
+            --dist=unstable --build-dir="$folder" --no-run-piuparts "$@" "$dsc" >"$folder/sbuild.out" 2>&1
+        status=$?
+        # The log sbuild keeps, NAME_VERSION_ARCH.build, a link to the last one.
+        cp -L "$(ls "$folder"/string-swap-demo_*_"$(dpkg --print-architecture)".build)" "$folder/build.log" ||
+            cp "$folder/sbuild.out" "$folder/build.log"
+        # sbuild once failed to unpack its chroot here ("copy() failed:
+        # Broken pipe"), before any build: that stage, and only that, is
+        # tried again, and said so.
+        if [ "$attempt" -eq 2 ] || ! grep -qx 'Fail-Stage: create-session' "$folder/build.log"; then
+            break
+        fi
+        echo "sbuild: could not make its chroot session (Fail-Stage: create-session): once more"
+    done
     return "$status"
 }
 
