@@ -29,36 +29,52 @@ function(string_swap_demo_harden target)
     string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
     set(theirs "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 
-    # Each entry: what marks the protection in the packager's flags, then
-    # the flag. Control-flow protection is x86's and arm64's own (Clang
-    # takes either flag anywhere, unused), and Windows has no use for it.
-    set(compile_flags
-      "stack-protector@-fstack-protector-strong"
-      "stack-clash-protection@-fstack-clash-protection")
+    # Each entry: compile or link, what marks the protection in the
+    # packager's flags, then the flag. Control-flow protection is x86's and
+    # arm64's own (Clang takes either flag anywhere, unused), and Windows
+    # has no use for it; there a new address each run (the .exe keeps its
+    # relocations for it), and no code run from data.
+    set(entries
+      "compile@stack-protector@-fstack-protector-strong"
+      "compile@stack-clash-protection@-fstack-clash-protection")
     if(WIN32)
-    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-      list(APPEND compile_flags "cf-protection@-fcf-protection")
-    elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-      list(APPEND compile_flags "branch-protection@-mbranch-protection=standard")
+      list(APPEND entries "link@dynamicbase@-Wl,--dynamicbase" "link@nxcompat@-Wl,--nxcompat")
+    else()
+      if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+        list(APPEND entries "compile@cf-protection@-fcf-protection")
+      elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+        list(APPEND entries "compile@branch-protection@-mbranch-protection=standard")
+      endif()
+      list(APPEND entries "link@relro@-Wl,-z,relro" "link@-z.(now|lazy)@-Wl,-z,now"
+        "link@execstack@-Wl,-z,noexecstack")
     endif()
-    foreach(entry IN LISTS compile_flags)
+    foreach(entry IN LISTS entries)
       string(REPLACE "@" ";" entry "${entry}")
-      list(GET entry 0 mark)
-      list(GET entry 1 flag)
+      list(GET entry 0 kind)
+      list(GET entry 1 mark)
+      list(GET entry 2 flag)
       if(theirs MATCHES "${mark}")
         continue()
       endif()
-      string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_HAS${flag}" has)
-      check_cxx_compiler_flag("${flag}" ${has})
-      if(${has})
-        target_compile_options(${target} PRIVATE "${flag}")
-        # Where the C library has no stack protector of its own (MinGW-w64),
-        # the flag at the link brings GCC's libssp.
-        if(flag MATCHES "^-fstack-protector")
-          target_link_options(${target} PRIVATE "${flag}")
-        endif()
-        list(APPEND given "${flag}")
+      if(kind STREQUAL "compile")
+        string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_HAS${flag}" has)
+        check_cxx_compiler_flag("${flag}" ${has})
+      else()
+        string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_LINKS${flag}" has)
+        check_linker_flag(CXX "${flag}" ${has})
       endif()
+      if(NOT ${has})
+        continue()
+      endif()
+      if(kind STREQUAL "compile")
+        target_compile_options(${target} PRIVATE "${flag}")
+      endif()
+      # Where the C library has no stack protector of its own (MinGW-w64),
+      # the flag at the link brings GCC's libssp.
+      if(kind STREQUAL "link" OR flag MATCHES "^-fstack-protector")
+        target_link_options(${target} PRIVATE "${flag}")
+      endif()
+      list(APPEND given "${flag}")
     endforeach()
 
     # The highest level of fortified calls the C library gives, which needs
@@ -86,28 +102,6 @@ function(string_swap_demo_harden target)
         endif()
       endforeach()
     endif()
-
-    if(WIN32)
-      # A new address each run (the .exe keeps its relocations for it), and
-      # no code run from data.
-      set(link_flags "dynamicbase@-Wl,--dynamicbase" "nxcompat@-Wl,--nxcompat")
-    else()
-      set(link_flags "relro@-Wl,-z,relro" "-z.(now|lazy)@-Wl,-z,now" "execstack@-Wl,-z,noexecstack")
-    endif()
-    foreach(entry IN LISTS link_flags)
-      string(REPLACE "@" ";" entry "${entry}")
-      list(GET entry 0 mark)
-      list(GET entry 1 flag)
-      if(theirs MATCHES "${mark}")
-        continue()
-      endif()
-      string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_LINKS${flag}" has)
-      check_linker_flag(CXX "${flag}" ${has})
-      if(${has})
-        target_link_options(${target} PRIVATE "${flag}")
-        list(APPEND given "${flag}")
-      endif()
-    endforeach()
   endif()
   list(JOIN given " " shown)
   if(shown STREQUAL "")
