@@ -88,6 +88,18 @@ main_code() {
     printf '%s\n' "$code"
 }
 
+# main_protected SYMBOL STACK_CHK_FAIL: main, SYMBOL in the program as built,
+# calls STACK_CHK_FAIL (the stack protector's name there, a regular
+# expression); true when it also calls a fortified function. Its code is
+# left in main_disassembly.
+main_protected() {
+    main_disassembly=$(main_code "$built" "$1")
+    [ -n "$main_disassembly" ] || misuse "$objdump finds no $1 in $built"
+    expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
+        grep -qE "<$2[@+>]" <<<"$main_disassembly"
+    grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$main_disassembly"
+}
+
 # got_after_relro LD: LD's default script for -z relro -z now places .got
 # after the end of the RELRO segment, where no flag moves it.
 got_after_relro() {
@@ -141,14 +153,14 @@ MZ*) format=pe ;;
 esac
 
 if [ "$format" = elf ]; then
-    headers=$("$readelf" -hlSdW "$program" 2>&1) || misuse "$readelf cannot read $program"
-    machine=$(sed -nE 's/^ +Machine: +//p' <<<"$headers")
-    type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$headers")
+    elf=$("$readelf" -hlSdW "$program" 2>&1) || misuse "$readelf cannot read $program"
+    machine=$(sed -nE 's/^ +Machine: +//p' <<<"$elf")
+    type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$elf")
     static=yes
-    grep -q 'Requesting program interpreter' <<<"$headers" && static=no
+    grep -q 'Requesting program interpreter' <<<"$elf" && static=no
 
     # A stack whose pages cannot run code.
-    stack=$(awk '$1 == "GNU_STACK" { print $(NF - 1) }' <<<"$headers")
+    stack=$(awk '$1 == "GNU_STACK" { print $(NF - 1) }' <<<"$elf")
     case $stack in
     RW) ok "non-executable stack" ;;
     "") fail "no GNU_STACK header: the stack is executable" ;;
@@ -157,7 +169,7 @@ if [ "$format" = elf ]; then
 
     # Full RELRO: the GOT, .got.plt included, lies inside GNU_RELRO, which
     # start-up makes read-only; and every symbol is bound at start-up.
-    read -r relro_start relro_size < <(awk '$1 == "GNU_RELRO" { print $3, $6 }' <<<"$headers")
+    read -r relro_start relro_size < <(awk '$1 == "GNU_RELRO" { print $3, $6 }' <<<"$elf")
     if [ -z "${relro_start:-}" ]; then
         fail "no GNU_RELRO header: no RELRO"
     else
@@ -166,12 +178,12 @@ if [ "$format" = elf ]; then
             if ((address < relro_start || address + size > relro_start + relro_size)); then
                 partial+=" $section"
             fi
-        done < <(sed -nE 's/^ +\[ *[0-9]+\] (\.got(\.plt)?) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) .*/\1 0x\3 0x\4/p' <<<"$headers")
+        done < <(sed -nE 's/^ +\[ *[0-9]+\] (\.got(\.plt)?) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) .*/\1 0x\3 0x\4/p' <<<"$elf")
         if [ -n "$partial" ] && [ -n "$linker" ] && got_after_relro "$linker"; then
             ok "exempt from full RELRO:$partial lies outside GNU_RELRO because $(basename "$linker")'s own script for -z relro puts .got after it"
         elif [ -n "$partial" ]; then
             fail "partial RELRO:$partial outside GNU_RELRO stays writable"
-        elif grep -q '(DYNAMIC)' <<<"$headers" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$headers"; then
+        elif grep -q '(DYNAMIC)' <<<"$elf" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$elf"; then
             fail "no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO"
         else
             ok "full RELRO, bound at start-up"
@@ -197,11 +209,7 @@ if [ "$format" = elf ]; then
         expect "fortified calls" "no fortified call: no __*_chk function is imported" \
             grep -qE '^__[a-z_0-9]*_chk(ieee128)?$' <<<"$imports"
     elif [ -n "$built" ]; then
-        code=$(main_code "$built" main)
-        [ -n "$code" ] || misuse "$objdump finds no main in $built"
-        expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
-            grep -qE '<__stack_chk_fail(_local)?[@+>]' <<<"$code"
-        if grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$code"; then
+        if main_protected main '__stack_chk_fail(_local)?'; then
             ok "fortified calls in main"
         elif [ -n "$compiler" ] && ! fortifies_fprintf "$compiler"; then
             ok "exempt from fortified calls: main's one fortifiable call is fprintf, which $(basename "${compiler%% *}") does not fortify"
@@ -248,18 +256,14 @@ else
     wx=$(awk '/^ +[0-9]+ / { section = $2; next } section != "" && /CODE/ && !/READONLY/ { print section } { section = "" }' <<<"$sections")
     expect "no section both writable and executable" "sections both writable and executable: $wx" [ -z "$wx" ]
     if [ -n "$built" ]; then
-        code=$(main_code "$built" _main)
-        [ -n "$code" ] || misuse "$objdump finds no _main in $built"
-        expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
-            grep -qE '<___stack_chk_fail[@+>]' <<<"$code"
-        if grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$code"; then
+        if main_protected _main ___stack_chk_fail; then
             ok "fortified calls in main"
         else
             # main's own calls, up to the next function, by their C names.
             [ -n "$headers" ] || misuse "a PE without fortified calls needs --headers"
             fortified=$(fortified_by "$headers")
             [ -n "$fortified" ] || misuse "no fortified function in the headers of $headers"
-            called=$(awk '/^[0-9a-f]+ <[^>]*>:$/ { n++ } n == 1' <<<"$code" |
+            called=$(awk '/^[0-9a-f]+ <[^>]*>:$/ { n++ } n == 1' <<<"$main_disassembly" |
                 sed -nE 's/.*call +[0-9a-f]+ <_([a-z_][a-z_0-9]*)>$/\1/p' | sort -u)
             unfortified=$(comm -12 <(printf '%s\n' "$called") <(printf '%s\n' "$fortified") | xargs)
             if [ -n "$unfortified" ]; then
