@@ -31,35 +31,24 @@ if [ ${#changes[@]} -ne 1 ] || [ ${#dsc[@]} -ne 1 ]; then
     exit 2
 fi
 
+# shellcheck source=.ci/throwaway.sh
+. "$(dirname "${BASH_SOURCE[0]}")/throwaway.sh"
 work=$(dirname "$folder")/check-deb
-cleanup() {
-    local mount
-    [ -d "$work" ] || return 0
-    findmnt -rn -o TARGET | { grep -F "$work/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
-    rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-cleanup
-mkdir -p "$work"
+throwaway_folder "$work"
 export TMPDIR=$work
 status=0
 
 # This machine's release and mirror, as its apt sources name them.
 # shellcheck disable=SC1091 # the system's own
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=$(apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main amd64 Packages$|\1|p' |
-    grep -v -- '-security' | head -n 1)
+mirror=$(machine_mirror)
 if [ -z "$suite" ] || [ -z "$mirror" ]; then
     echo "check-deb.sh: no release or mirror in this machine's apt sources" >&2
     exit 2
 fi
 
 echo "=== autopkgtest $(basename "${changes[0]}") -- unshare, in a minimal $suite"
-mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
-    "$suite" "$work/testbed.tar" "$mirror"
+system_tarball minbase "$suite" "$work/testbed.tar" "$mirror"
 # The tarball has no package lists: --apt-upgrade fetches them.
 autopkgtest --apt-upgrade "${changes[0]}" -- unshare --tarball "$work/testbed.tar" || status=1
 

@@ -195,20 +195,9 @@ command -v mmdebstrap >/dev/null || { echo "debian-release.sh: mmdebstrap is not
 suite=$1
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 work=$top/build/debian-release/$suite
-
-# Whatever was mounted under the folder is unmounted before it goes.
-cleanup() {
-    local mount
-    [ -d "$work" ] || return 0
-    findmnt -rn -o TARGET | { grep -F "$work/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
-    rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-cleanup
-mkdir -p "$work"
+# shellcheck source=.ci/throwaway.sh
+. "$top/.ci/throwaway.sh"
+throwaway_folder "$work"
 
 tarball=${2:-}
 if [ -z "$tarball" ]; then
@@ -220,9 +209,7 @@ cp "$tarball" "${BASH_SOURCE[0]}" "$work/"
 git -C "$top" bundle create -q "$work/source.bundle" HEAD
 name=$(basename "$tarball")
 
-# The mirror this machine's own Debian sources name.
-mirror=$(apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main amd64 Packages$|\1|p' |
-    grep -v -- '-security' | head -n 1)
+mirror=$(machine_mirror)
 [ -n "$mirror" ] || { echo "debian-release.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
 
 # A testing or unstable Release on a snapshot mirror may be past its
@@ -253,8 +240,7 @@ run_sbuild() {
     local dsc=$1 folder=$2
     shift 2
     if [ ! -f "$work/buildd.tar" ]; then
-        mmdebstrap --quiet --mode=unshare --variant=buildd --aptopt='Acquire::Check-Valid-Until "false"' \
-            "$suite" "$work/buildd.tar" "$mirror" || return 1
+        system_tarball buildd "$suite" "$work/buildd.tar" "$mirror" || return 1
     fi
     mkdir -p "$folder"
     local attempt status
@@ -330,8 +316,7 @@ piuparts_tests() {
     mkdir -p "$folder/repository"
     cp "$folder"/old/string-swap-demo_*.deb "$folder/repository/"
     (cd "$folder/repository" && apt-ftparchive packages . >Packages) || return 1
-    mmdebstrap --quiet --mode=unshare --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
-        "$suite" "$folder/base.tar.gz" "$mirror" || return 1
+    system_tarball minbase "$suite" "$folder/base.tar.gz" "$mirror" || return 1
     # piuparts mounts /proc and more in its chroots: a mount namespace of
     # its own ends them with it. debconf from Debian 13 on leaves a scratch folder
     # of its own behind, owned by no package, which Debian 12's piuparts

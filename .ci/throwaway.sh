@@ -1,0 +1,38 @@
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# What the checks that make throwaway Debian systems share: their folder
+# under build/, gone on every way out, and mmdebstrap from this machine's
+# own mirror. Sourced by .ci/check-deb.sh and .ci/debian-release.sh.
+
+# throwaway_folder FOLDER: FOLDER made afresh, and removed on every way out,
+# after whatever was mounted under it is unmounted.
+throwaway_folder() {
+    throwaway=$1
+    trap throwaway_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    trap 'exit 129' HUP
+    throwaway_cleanup
+    mkdir -p "$throwaway"
+}
+
+throwaway_cleanup() {
+    local mount
+    [ -d "$throwaway" ] || return 0
+    findmnt -rn -o TARGET | { grep -F "$throwaway/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
+    rm -rf --one-file-system "$throwaway"
+}
+
+# machine_mirror: the Debian mirror this machine's own apt sources name.
+machine_mirror() {
+    apt-cache policy | sed -nE 's|^ +[0-9]+ (https?://[^ ]+) [a-z-]+/main amd64 Packages$|\1|p' |
+        grep -v -- '-security' | head -n 1
+}
+
+# system_tarball VARIANT SUITE OUTPUT MIRROR: a fresh system of SUITE, of
+# mmdebstrap's VARIANT, as the tarball OUTPUT. A testing or unstable Release
+# on a snapshot mirror may be past its Valid-Until date: the check would
+# refuse it.
+system_tarball() {
+    mmdebstrap --quiet --mode=unshare --variant="$1" --aptopt='Acquire::Check-Valid-Until "false"' "$2" "$3" "$4"
+}
