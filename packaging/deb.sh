@@ -10,9 +10,6 @@
 #          the same, then dpkg-buildpackage makes the source and binary
 #          packages in FOLDER, cross-built for the Debian architecture ARCH
 #          when it is given.
-#        packaging/deb.sh binary TREE [ARCH]
-#          dpkg-buildpackage in the Debian source tree TREE, its log kept
-#          beside the .changes (NAME_VERSION_ARCH.build).
 #        packaging/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), blhc and the
 #          test count on the build log, and hardening-check and
@@ -22,7 +19,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh binary TREE [ARCH] | deb.sh check FOLDER" >&2
+    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh check FOLDER" >&2
     exit 2
 }
 
@@ -85,18 +82,17 @@ build() {
     binary "$tree" "${3:-}"
 }
 
-# build_log FOLDER TREE: the build log shows the compile and link lines with
-# the flags Debian asks for (blhc), and every test the build registered run
-# and passed, unless the build was asked not to test.
+# build_log CHANGES TREE: the build log beside CHANGES shows the compile and
+# link lines with the flags Debian asks for (blhc), and every test the build
+# registered run and passed, unless the build was asked not to test, as the
+# .buildinfo's record of its environment says.
 build_log() {
-    local folder=$1 tree=$2 log registered ran
-    log=$(echo "$folder"/string-swap-demo_*.build)
-    [ -f "$log" ] || { echo "deb.sh: no build log (string-swap-demo_*.build) in $folder" >&2; return 1; }
+    local base=${1%.changes} tree=$2 log registered ran
+    log=$base.build
+    [ -f "$log" ] || { echo "deb.sh: no build log $(basename "$log") beside $(basename "$1")" >&2; return 1; }
     echo "=== blhc --all $(basename "$log")"
     blhc --all "$log" || return 1
-    if grep -qE '^dpkg-buildpackage: info: .*\bnocheck\b|DEB_BUILD_OPTIONS=.*\bnocheck\b' "$log" ||
-        grep -qE '^(Build-Profiles|Environment):.*\bnocheck\b' "$folder"/*.buildinfo 2>/dev/null ||
-        grep -q -- '-Pcross,nocheck' "$log"; then
+    if grep -qE '^ DEB_BUILD_(OPTIONS|PROFILES)=".*\bnocheck\b' "$base.buildinfo"; then
         echo "the build was asked for nocheck: no tests ran at build time"
         return 0
     fi
@@ -165,7 +161,7 @@ check() {
         status=1
     rm -rf "$scratch"
 
-    build_log "$folder" "$(echo "$folder"/string-swap-demo-*/)" || status=1
+    build_log "${changes[0]}" "$(echo "$folder"/string-swap-demo-*/)" || status=1
     echo "=== the .deb's SHA-256 file"
     (cd "$folder" && sha256sum -c "$(basename "${debs[0]}").sha256") || status=1
 
@@ -212,7 +208,6 @@ hardening_exemptions() {
 case $1 in
 source) [ $# -eq 3 ] || usage; source_tree "$2" "$3" ;;
 build) [ $# -eq 3 ] || [ $# -eq 4 ] || usage; build "$2" "$3" "${4:-}" ;;
-binary) [ $# -eq 2 ] || [ $# -eq 3 ] || usage; binary "$2" "${3:-}" ;;
 check) [ $# -eq 2 ] || usage; check "$2" ;;
 *) usage ;;
 esac
