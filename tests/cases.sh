@@ -66,7 +66,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
 
 # The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
-# windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
+# windows, or all for every row), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
 # a row and a function.
 table_rows() {
     local name platforms labels tools skips rest listed=() fn
@@ -79,10 +79,12 @@ table_rows() {
         declare -F "case_${name//-/_}" >/dev/null || harness_error "tests/cases.txt names $name, and no case_${name//-/_} is defined"
         listed+=("$name")
         case $platforms in
-        any | "$1") echo "$name|$labels|$tools|$skips" ;;
-        linux | windows) ;;
+        any | linux | windows) ;;
         *) harness_error "tests/cases.txt: $name: no platform '$platforms'" ;;
         esac
+        if [ "$1" = all ] || [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
+            echo "$name|$labels|$tools|$skips"
+        fi
     done <"$here/cases.txt"
     while read -r _ _ fn; do
         [[ $fn == case_* ]] || continue
@@ -110,8 +112,8 @@ skip_reason() {
 
 # --list: every case's name.
 if [ "${1:-}" = --list ]; then
-    rows=$(table_rows linux && table_rows windows) || exit 99
-    cut -d'|' -f1 <<<"$rows" | sort -u
+    rows=$(table_rows all) || exit 99
+    cut -d'|' -f1 <<<"$rows"
     exit 0
 fi
 
