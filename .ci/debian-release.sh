@@ -273,8 +273,9 @@ sbuild_says() {
 
 build_daemon() {
     local folder=$work/sbuild dsc status=0 lintian_options=()
+    throwaway_shared_folder || return 1
     # shellcheck disable=SC2016 # perl's variable
-    printf '$unshare_tmpdir_template = "%s/tmp.sbuild.XXXXXXXXXX";\n1;\n' "$work" >"$work/sbuild.conf"
+    printf '$unshare_tmpdir_template = "%s/tmp.sbuild.XXXXXXXXXX";\n1;\n' "$throwaway_shared" >"$work/sbuild.conf"
     dsc=$(source_package "$work/$name" "$work/source") || return 1
     # Debian 12's lintian knows Policy up to 4.6.2 only, and says so of 4.7.2.
     [ "$suite" != bookworm ] || lintian_options=(--lintian-opts="--suppress-tags newer-standards-version")

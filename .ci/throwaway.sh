@@ -17,10 +17,20 @@ throwaway_folder() {
 }
 
 throwaway_cleanup() {
-    local mount
-    [ -d "$throwaway" ] || return 0
-    findmnt -rn -o TARGET | { grep -F "$throwaway/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
-    rm -rf --one-file-system "$throwaway"
+    local mount folder
+    for folder in "$throwaway" ${throwaway_shared:+"$throwaway_shared"}; do
+        [ -d "$folder" ] || continue
+        findmnt -rn -o TARGET | { grep -F "$folder/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
+        rm -rf --one-file-system "$folder"
+    done
+}
+
+# throwaway_shared_folder: prints a folder under /tmp that every user can
+# pass through, removed with the throwaway folder. sbuild unpacks its chroot
+# as a subordinate id, which cannot enter a build folder below a private
+# one (a clone in /root, or in a folder mktemp -d made).
+throwaway_shared_folder() {
+    throwaway_shared=$(mktemp -d /tmp/string-swap-demo-shared.XXXXXXXX) && chmod 0755 "$throwaway_shared"
 }
 
 # machine_mirror: the Debian mirror this machine's own apt sources name.
