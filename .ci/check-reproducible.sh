@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the release artefacts of the committed HEAD twice and compares them
-# byte for byte, the source tarball among them.
+# Builds the release artefacts of the committed HEAD a second time and
+# compares them byte for byte with the workflows' own, the source tarball
+# among them.
 #
-# The first build runs from a clean clone as the caller. The second runs as
+# The first build is the workflows', in build/ of this clean clone. The
+# second runs as
 # another user (nobody, when the caller is root; root in a user namespace of
 # its own otherwise), at least two seconds later (a zip's times have
 # two-second steps), in another folder (on a tmpfs when /dev/shm takes it),
@@ -11,20 +13,22 @@
 # a clone of its own, then builds from that tarball unpacked, without git
 # history, as a user of the release would. Neither sees SOURCE_DATE_EPOCH, so
 # the commit's time, from git or stamped in the tarball, is the one that
-# counts. The Debian package is rebuilt as Debian rebuilds one: the second
-# build unpacks the first's source package with dpkg-source and builds the
-# binary packages from it with dpkg-buildpackage; its time is the changelog's.
+# counts. A cross-built Debian package is rebuilt as Debian rebuilds one: the
+# second build unpacks the first's source package with dpkg-source and
+# builds the binary packages from it with dpkg-buildpackage; its time is the
+# changelog's. The native one is reprotest's (.ci/check-deb.sh).
 #
 # usage: .ci/check-reproducible.sh [PRESET...]
-#   (default: default, windows-x86, every linux-ARCH preset, deb and every
-#   deb-ARCH preset)
-# exit status: 0 identical, 1 an artefact differs, 2 a build failed.
+#   (default: default, windows-x86, every linux-ARCH preset and every
+#   deb-ARCH preset), each workflow run first
+# exit status: 0 identical, 1 an artefact differs, 2 a build failed or a
+# workflow has not run.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or startswith("deb"))' "$top/CMakePresets.json")
+    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or startswith("deb-"))' "$top/CMakePresets.json")
 fi
 # The Debian packages are rebuilt from their source package, each for its
 # architecture ("" for this machine's); the other presets' artefacts are the
@@ -44,8 +48,12 @@ done
 
 scratch=()
 trap 'rm -rf "${scratch[@]}"' EXIT
-first=$(mktemp -d)
-scratch+=("$first")
+first=$top
+[ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
+    { echo "the tree has changes that are not committed: the second build is of HEAD" >&2; exit 2; }
+for preset in "${presets[@]}" dist; do
+    [ -d "$first/build/$preset" ] || { echo "no build/$preset: run its workflow first" >&2; exit 2; }
+done
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 scratch+=("$second")
 
@@ -65,64 +73,46 @@ fi
 # The tests ran in the workflows; here only the bytes count.
 export DEB_BUILD_OPTIONS=nocheck
 
-# release FOLDER: makes the release presets' artefacts in FOLDER, a source
-# tree.
-release() {
-    cd "$1"
-    for preset in "${release_presets[@]}"; do
-        cmake --preset "$preset" -DBUILD_TESTING=OFF
-        cmake --build --preset "$preset"
-        cpack --preset "$preset"
-    done
-}
-
-# build FOLDER UMASK TZ LOCALE HOW: clones HEAD into FOLDER/src and, when HOW
-# is "git", makes the release there; when HOW is "tarball", it makes the source
-# tarball there and the release from it, unpacked in FOLDER/release.
+# build FOLDER UMASK TZ LOCALE: clones HEAD into FOLDER/src, makes the
+# source tarball there and the release from it, unpacked in FOLDER/release,
+# as the other user; the cross-built Debian packages from the first build's
+# source package, in FOLDER/debsrc.
 build() {
-    local folder=$1 how=$5 log=$1/build.log
-    echo "building in $folder from $how (umask $2, TZ=$3, LC_ALL=$4)"
+    local folder=$1 log=$1/build.log
+    echo "building in $folder from the source tarball (umask $2, TZ=$3, LC_ALL=$4), as $other"
     git clone -q --no-hardlinks "$top" "$folder/src"
-    if [ "$how" = tarball ] && [ "$deb" = yes ]; then
+    if [ "$deb" = yes ]; then
         mkdir "$folder/debsrc"
-        cp "$first/src/build/${deb_presets[0]}"/*.dsc "$first/src/build/${deb_presets[0]}"/*.orig.tar.gz \
-            "$first/src/build/${deb_presets[0]}"/*.debian.tar.* "$folder/debsrc/"
+        cp "$first/build/${deb_presets[0]}"/*.dsc "$first/build/${deb_presets[0]}"/*.orig.tar.gz \
+            "$first/build/${deb_presets[0]}"/*.debian.tar.* "$folder/debsrc/"
     fi
-    if [ "$how" = tarball ] && [ -n "$chown_to" ]; then
-        chown -R "$chown_to:" "$folder"
-    fi
+    [ -z "$chown_to" ] || chown -R "$chown_to:" "$folder"
+    export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb DEB_ARCHES="${deb_arches[*]:-}"
+    # shellcheck disable=SC2016 # expanded by the other user's shell
     if ! (
         umask "$2"
         export TZ=$3 LC_ALL=$4 LANG=$4 HOME=$folder
         unset SOURCE_DATE_EPOCH
-        if [ "$how" = git ]; then
-            release "$folder/src"
-            cmake --workflow --preset dist
-            for preset in "${deb_presets[@]}"; do
-                cmake --preset "$preset"
-                cmake --build --preset "$preset" --target deb
+        "${as_other[@]}" bash -euo pipefail -c '
+            read -ra release_presets <<<"$PRESETS"
+            cd "$FOLDER/src" && cmake --workflow --preset dist
+            # As a user unpacks it: the tarball beside its folder, where
+            # the .buildinfo finds it.
+            cp "$FOLDER"/src/build/dist/*.tar.gz "$FOLDER/"
+            mkdir "$FOLDER/release" && cd "$FOLDER/release"
+            tar -xzf "$FOLDER"/*.tar.gz --strip-components=1
+            for preset in "${release_presets[@]}"; do
+                cmake --preset "$preset" -DBUILD_TESTING=OFF
+                cmake --build --preset "$preset"
+                cpack --preset "$preset"
             done
-        else
-            export -f release
-            export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb DEB_ARCHES="${deb_arches[*]:-}"
-            # shellcheck disable=SC2016 # expanded by the other user's shell
-            "${as_other[@]}" bash -euo pipefail -c '
-                read -ra release_presets <<<"$PRESETS"
-                cd "$FOLDER/src" && cmake --workflow --preset dist
-                # As a user unpacks it: the tarball beside its folder, where
-                # the .buildinfo finds it.
-                cp "$FOLDER"/src/build/dist/*.tar.gz "$FOLDER/"
-                mkdir "$FOLDER/release" && cd "$FOLDER/release"
-                tar -xzf "$FOLDER"/*.tar.gz --strip-components=1
-                release "$FOLDER/release"
-                if [ "$DEB" = yes ]; then
-                    dpkg-source -x "$FOLDER"/debsrc/*.dsc "$FOLDER/debsrc/tree"
-                    cd "$FOLDER/debsrc/tree" && dpkg-buildpackage -us -uc -b
-                    for arch in $DEB_ARCHES; do
-                        dpkg-buildpackage -us -uc -B -a "$arch" -Pcross,nocheck
-                    done
-                fi'
-        fi
+            if [ "$DEB" = yes ]; then
+                dpkg-source -x "$FOLDER"/debsrc/*.dsc "$FOLDER/debsrc/tree"
+                cd "$FOLDER/debsrc/tree"
+                for arch in $DEB_ARCHES; do
+                    dpkg-buildpackage -us -uc -B -a "$arch" -Pcross,nocheck
+                done
+            fi'
     ) >"$log" 2>&1; then
         cat "$log" >&2
         echo "the build in $folder failed" >&2
@@ -139,16 +129,13 @@ artefacts() {
     done | LC_ALL=C sort)
 }
 
-build "$first" 022 UTC C git
-sleep 2
-echo "the second build runs as $other"
-build "$second" 077 Pacific/Kiritimati C.UTF-8 tarball
+build "$second" 077 Pacific/Kiritimati C.UTF-8
 
 # compare A B: reports whether files A and B hold the same bytes.
 status=0
 compare() {
     if cmp -s "$1" "$2"; then
-        echo "identical: ${1#"$first"/*/} $(sha256sum <"$1" | cut -d' ' -f1)"
+        echo "identical: ${1#"$first"/} $(sha256sum <"$1" | cut -d' ' -f1)"
         return
     fi
     status=1
@@ -161,21 +148,21 @@ compare() {
     fi
 }
 
-mapfile -t made < <(artefacts "$first/src")
+mapfile -t made < <(artefacts "$first")
 if [ ${#made[@]} -eq 0 ] || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
     echo "the two builds made different sets of artefacts:" >&2
-    diff <(artefacts "$first/src") <(artefacts "$second/release") >&2 || true
+    diff <(artefacts "$first") <(artefacts "$second/release") >&2 || true
     exit 1
 fi
 for artefact in "${made[@]}"; do
-    compare "$first/src/$artefact" "$second/release/$artefact"
+    compare "$first/$artefact" "$second/release/$artefact"
 done
-for tarball in "$first"/src/build/dist/*.tar.gz*; do
+for tarball in "$first"/build/dist/*.tar.gz*; do
     compare "$tarball" "$second/src/build/dist/$(basename "$tarball")"
 done
 if [ "$deb" = yes ]; then
     debs=()
-    for preset in "${deb_presets[@]}"; do debs+=("$first/src/build/$preset"/*.deb); done
+    for preset in "${deb_presets[@]}"; do debs+=("$first/build/$preset"/*.deb); done
     [ "$(cd "$second/debsrc" && LC_ALL=C ls ./*.deb)" = "$(for package in "${debs[@]}"; do echo "./$(basename "$package")"; done | LC_ALL=C sort)" ] ||
         { echo "the two builds made different Debian packages" >&2; exit 1; }
     for package in "${debs[@]}"; do

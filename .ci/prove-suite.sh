@@ -18,15 +18,24 @@
 #   unshare runner; blhc reads its log, which is kept beside this one.
 # - piuparts: the package installed and purged in a minimal system, leaving
 #   nothing behind, and upgraded from the previous release (NEWS names its
-#   commit), built by sbuild the same way.
+#   commit), whose packages are built once for every suite (--previous).
+# With --host-ran-workflows, on the release this machine runs, the work the
+# host has done on the same toolchain is not done twice: the workflows
+# (and the packages they need), and sbuild's lintian and autopkgtest, which
+# the deb workflow's lintian and .ci/check-deb.sh run on the shipped .deb.
 # Each system lives in namespaces of its own (mmdebstrap's, sbuild's,
 # autopkgtest's, and a mount namespace for piuparts), so its mounts and
-# processes end with it; all work in a folder under build/, which goes on
-# every way out, after anything mounted there.
+# processes end with it; the work is in build/suites/SUITE, and sbuild's
+# chroot in a folder under /tmp, both gone on every way out, after anything
+# mounted there.
 #
-# usage: .ci/debian-release.sh SUITE [TARBALL]      as root
-#   SUITE: bookworm, trixie, testing, ...; TARBALL: the source release, made
-#   by the dist workflow when none is given.
+# usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS]
+#          as root. SUITE: bookworm, trixie, testing, ...; TARBALL: the
+#          source release (the dist workflow's); PREVIOUS: the folder of
+#          the previous release's .debs (made here when not given).
+#        .ci/prove-suite.sh --previous FOLDER
+#          the previous release's .debs, built on this machine without
+#          their tests, into FOLDER.
 # exit status: 0 the release passed, 1 it did not, 2 misuse or no system.
 set -euo pipefail
 
@@ -111,47 +120,59 @@ inside_user() {
         fi
     done
 
-    step "the workflows' packages"
     local source=$home/source workflow package missing=() available=() skipped=() failed=()
     declare -A lacks=()
-    mapfile -t workflows < <(as_user "cd '$release' && cmake --list-presets=workflow" | sed -nE 's/^ +"([^"]+)".*/\1/p')
-    for workflow in "${workflows[@]}"; do
-        missing=()
-        for package in $("$release/packaging/debian-packages" "$workflow"); do
-            if has_candidate "$package"; then
-                available+=("$package")
+    if [ "$3" = yes ]; then
+        # The host ran them, on this same release's toolchain; the run as
+        # root below needs the default workflow's packages and git.
+        workflows=()
+        echo "workflows: run by the host, on this release's own toolchain"
+        mapfile -t available < <("$release/packaging/debian-packages" default)
+        apt-get install --no-install-recommends git "${available[@]}"
+    else
+        step "the workflows' packages"
+        mapfile -t workflows < <(as_user "cd '$release' && cmake --list-presets=workflow" | sed -nE 's/^ +"([^"]+)".*/\1/p')
+        for workflow in "${workflows[@]}"; do
+            missing=()
+            for package in $("$release/packaging/debian-packages" "$workflow"); do
+                if has_candidate "$package"; then
+                    available+=("$package")
+                else
+                    missing+=("$package")
+                fi
+            done
+            [ ${#missing[@]} -eq 0 ] || lacks[$workflow]="${missing[*]}"
+        done
+        mapfile -t available < <(printf '%s\n' "${available[@]}" | sort -u)
+        echo "workflows: ${workflows[*]}"
+        echo "installing: ${available[*]}"
+        apt-get install --no-install-recommends "${available[@]}"
+        (cd "$release" && apt-get build-dep ./packaging)
+        versions
+
+        as_user "git clone -q /srv/source.bundle '$source'"
+        local runnable=()
+        for workflow in "${workflows[@]}"; do
+            if [ -n "${lacks[$workflow]:-}" ]; then
+                echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
+                skipped+=("$workflow")
             else
-                missing+=("$package")
+                runnable+=("$workflow")
             fi
         done
-        [ ${#missing[@]} -eq 0 ] || lacks[$workflow]="${missing[*]}"
-    done
-    mapfile -t available < <(printf '%s\n' "${available[@]}" | sort -u)
-    echo "workflows: ${workflows[*]}"
-    echo "installing: ${available[*]}"
-    apt-get install --no-install-recommends "${available[@]}"
-    (cd "$release" && apt-get build-dep ./packaging)
-    versions
-
-    as_user "git clone -q /srv/source.bundle '$source'"
-    for workflow in "${workflows[@]}"; do
-        if [ -n "${lacks[$workflow]:-}" ]; then
-            echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
-            skipped+=("$workflow")
-            continue
-        fi
-        step "cmake --workflow --preset $workflow"
-        as_user "cd '$source' && cmake --workflow --preset '$workflow'" || failed+=("$workflow")
-    done
-    # The start-up goals, each preset's on this release's own toolchain.
-    local preset goal goal_printf figures line
-    while read -r preset goal goal_printf; do
-        [ -x "$source/build/$preset/string-swap-demo" ] || continue
-        step "start-up instructions of $preset"
-        figures=$(as_user "cd '$source' && bench/startup.sh 'build/$preset/string-swap-demo' $goal $goal_printf") ||
-            failed+=("startup-$preset")
-        while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
-    done < <(grep -v '^#' "$source/bench/startup-goals.txt")
+        local jobs=$((CTEST_PARALLEL_LEVEL > 2 ? CTEST_PARALLEL_LEVEL / 2 : 2))
+        as_user "cd '$source' && CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL .ci/workflows.sh $jobs ${runnable[*]}" ||
+            failed+=(workflows)
+        # The start-up goals, each preset's on this release's own toolchain.
+        local preset goal goal_printf figures line
+        while read -r preset goal goal_printf; do
+            [ -x "$source/build/$preset/string-swap-demo" ] || continue
+            step "start-up instructions of $preset"
+            figures=$(as_user "cd '$source' && bench/startup.sh 'build/$preset/string-swap-demo' $goal $goal_printf") ||
+                failed+=("startup-$preset")
+            while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
+        done < <(grep -v '^#' "$source/bench/startup-goals.txt")
+    fi
     if [ "$2" = bookworm ]; then
         translated_as_root "$home/translated" || failed+=(default-as-root-in-french)
     fi
@@ -179,49 +200,21 @@ translated_as_root() {
 if [ "${1:-}" = --inside ]; then
     export DEBIAN_FRONTEND=noninteractive
     case ${2:-} in
-    user) inside_user "$3" "$4" ;;
+    user) inside_user "$3" "$4" "$5" ;;
     *) exit 2 ;;
     esac
     exit
 fi
 
 # ---- on the host ---------------------------------------------------------------
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: .ci/debian-release.sh SUITE [TARBALL]" >&2
+usage() {
+    echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | --previous FOLDER" >&2
     exit 2
-fi
-[ "$(id -u)" -eq 0 ] || { echo "debian-release.sh: mmdebstrap's systems need root" >&2; exit 2; }
-command -v mmdebstrap >/dev/null || { echo "debian-release.sh: mmdebstrap is not installed" >&2; exit 2; }
-suite=$1
+}
+[ "$(id -u)" -eq 0 ] || { echo "prove-suite.sh: mmdebstrap's systems need root" >&2; exit 2; }
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-work=$top/build/debian-release/$suite
 # shellcheck source=.ci/throwaway.sh
 . "$top/.ci/throwaway.sh"
-throwaway_folder "$work"
-
-tarball=${2:-}
-if [ -z "$tarball" ]; then
-    (cd "$top" && cmake --workflow --preset dist) >"$work/dist.log" 2>&1 || { cat "$work/dist.log" >&2; exit 2; }
-    tarball=$(echo "$top"/build/dist/string-swap-demo-*.tar.gz)
-fi
-[ -f "$tarball" ] || { echo "debian-release.sh: no source release at $tarball" >&2; exit 2; }
-cp "$tarball" "${BASH_SOURCE[0]}" "$work/"
-git -C "$top" bundle create -q "$work/source.bundle" HEAD
-name=$(basename "$tarball")
-
-mirror=$(machine_mirror)
-[ -n "$mirror" ] || { echo "debian-release.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
-
-# A testing or unstable Release on a snapshot mirror may be past its
-# Valid-Until date: the check would refuse it.
-# The systems are thrown away: dpkg need not sync each file it writes.
-options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='APT::Get::Assume-Yes "true"'
-    --dpkgopt=force-unsafe-io
-    --customize-hook="copy-in $work/$name $work/debian-release.sh $work/source.bundle /srv")
-inside() {
-    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/debian-release.sh --inside $1 /srv/$name $suite"
-}
-export TMPDIR=$work
 
 # source_package TARBALL FOLDER: the Debian source package of the source
 # release TARBALL, as its own packaging/deb.sh makes it, in FOLDER; prints
@@ -232,6 +225,75 @@ source_package() {
     (cd "$2" && dpkg-source -b "$(basename "$tree")" >&2) || return 1
     echo "$2"/*.dsc
 }
+
+# The previous release: the first version NEWS.md names after this one, and
+# the commit it names for it.
+previous_release() {
+    awk '/^## / { n++ } n == 2 && /^## / { version = $2 } n == 2 && /^Released from commit [0-9a-f]{40}\.$/ {
+        sub(/\.$/, "", $4); print version, $4; exit }' "$top/NEWS.md"
+}
+
+# previous_packages FOLDER: the previous release's .debs in FOLDER, built
+# once here, without their tests, for every suite's upgrade test.
+previous_packages() {
+    local folder=$1 previous commit tree
+    read -r previous commit < <(previous_release)
+    [ -n "${commit:-}" ] || { echo "NEWS.md names no commit for the release before this one" >&2; return 1; }
+    echo "the previous release, $previous, from commit $commit"
+    rm -rf "$folder"
+    mkdir -p "$folder/source"
+    git -C "$top" -c tar.umask=022 archive --format=tar "--prefix=string-swap-demo-$previous/" "$commit" |
+        gzip -9n >"$folder/source/string-swap-demo-$previous.tar.gz" || return 1
+    tree=$(bash "$top/packaging/deb.sh" source "$folder/source/string-swap-demo-$previous.tar.gz" "$folder/source") ||
+        return 1
+    (cd "$tree" && env -u MAKEFLAGS DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck) || return 1
+    mv "$folder"/source/string-swap-demo*_"$previous"-*.deb "$folder/"
+    rm -rf "$folder/source"
+    echo "$previous" >"$folder/version"
+}
+
+if [ "${1:-}" = --previous ]; then
+    [ $# -eq 2 ] || usage
+    previous_packages "$2"
+    exit
+fi
+
+host_ran_workflows=no
+if [ "${1:-}" = --host-ran-workflows ]; then
+    host_ran_workflows=yes
+    shift
+fi
+{ [ $# -eq 2 ] || [ $# -eq 3 ]; } || usage
+command -v mmdebstrap >/dev/null || { echo "prove-suite.sh: mmdebstrap is not installed" >&2; exit 2; }
+suite=$1
+tarball=$2
+[ -f "$tarball" ] || { echo "prove-suite.sh: no source release at $tarball" >&2; exit 2; }
+tarball=$(cd "$(dirname "$tarball")" && pwd)/$(basename "$tarball")
+previous_debs=${3:-}
+[ -z "$previous_debs" ] || previous_debs=$(cd "$previous_debs" && pwd)
+work=$top/build/suites/$suite
+throwaway_folder "$work"
+if [ -z "$previous_debs" ]; then
+    previous_debs=$work/previous
+    previous_packages "$previous_debs" >"$work/previous.log" 2>&1 || { cat "$work/previous.log" >&2; exit 2; }
+fi
+cp "$tarball" "${BASH_SOURCE[0]}" "$work/"
+git -C "$top" bundle create -q "$work/source.bundle" HEAD
+name=$(basename "$tarball")
+
+mirror=$(machine_mirror)
+[ -n "$mirror" ] || { echo "prove-suite.sh: no Debian mirror in this machine's apt sources" >&2; exit 2; }
+
+# A testing or unstable Release on a snapshot mirror may be past its
+# Valid-Until date: the check would refuse it.
+# The systems are thrown away: dpkg need not sync each file it writes.
+options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='APT::Get::Assume-Yes "true"'
+    --dpkgopt=force-unsafe-io
+    --customize-hook="copy-in $work/$name $work/prove-suite.sh $work/source.bundle /srv")
+inside() {
+    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CTEST_PARALLEL_LEVEL=$(nproc) bash /srv/prove-suite.sh --inside $1 /srv/$name $suite $host_ran_workflows"
+}
+export TMPDIR=$work
 
 # run_sbuild DSC FOLDER [OPTION...]: sbuild builds DSC in this release's
 # buildd chroot (made once), into FOLDER, with the OPTIONs; its log is
@@ -272,50 +334,39 @@ sbuild_says() {
 }
 
 build_daemon() {
-    local folder=$work/sbuild dsc status=0 lintian_options=()
+    local folder=$work/sbuild dsc status=0
     throwaway_shared_folder || return 1
     # shellcheck disable=SC2016 # perl's variable
     printf '$unshare_tmpdir_template = "%s/tmp.sbuild.XXXXXXXXXX";\n1;\n' "$throwaway_shared" >"$work/sbuild.conf"
     dsc=$(source_package "$work/$name" "$work/source") || return 1
+    local judges=(--run-lintian --run-autopkgtest --autopkgtest-root-args=
+        --autopkgtest-opts="--apt-upgrade -- unshare --tarball $work/buildd.tar")
     # Debian 12's lintian knows Policy up to 4.6.2 only, and says so of 4.7.2.
-    [ "$suite" != bookworm ] || lintian_options=(--lintian-opts="--suppress-tags newer-standards-version")
-    run_sbuild "$dsc" "$folder" --run-lintian "${lintian_options[@]}" \
-        --run-autopkgtest --autopkgtest-root-args= \
-        --autopkgtest-opts="--apt-upgrade -- unshare --tarball $work/buildd.tar" || status=1
-    cp "$folder/build.log" "$top/build/debian-release/$suite-sbuild.build"
-    echo "sbuild's log: build/debian-release/$suite-sbuild.build"
+    [ "$suite" != bookworm ] || judges+=(--lintian-opts="--suppress-tags newer-standards-version")
+    [ "$host_ran_workflows" = no ] || judges=(--no-run-lintian --no-run-autopkgtest)
+    run_sbuild "$dsc" "$folder" "${judges[@]}" || status=1
+    cp "$folder/build.log" "$top/build/suites/$suite-sbuild.build"
+    echo "sbuild's log: build/suites/$suite-sbuild.build"
     sbuild_says "$folder" Status successful || status=1
-    sbuild_says "$folder" Lintian pass || status=1
-    sbuild_says "$folder" Autopkgtest pass || status=1
+    if [ "$host_ran_workflows" = yes ]; then
+        echo "sbuild: lintian and autopkgtest: on this machine's own release, the deb workflow's lintian and .ci/check-deb.sh's autopkgtest judge the shipped .deb"
+    else
+        sbuild_says "$folder" Lintian pass || status=1
+        sbuild_says "$folder" Autopkgtest pass || status=1
+    fi
     # What the build daemon's log shows of the compile and link lines.
     blhc --all --buildd "$folder/build.log" || status=1
     return "$status"
 }
 
-# The previous release: the first version NEWS.md names after this one, and
-# the commit it names for it.
-previous_release() {
-    awk '/^## / { n++ } n == 2 && /^## / { version = $2 } n == 2 && /^Released from commit [0-9a-f]{40}\.$/ {
-        sub(/\.$/, "", $4); print version, $4; exit }' "$top/NEWS.md"
-}
-
 piuparts_tests() {
-    local previous commit folder=$work/piuparts status=0 changes
+    local previous folder=$work/piuparts status=0 changes
     changes=$(echo "$work"/sbuild/string-swap-demo_*.changes)
     [ -f "$changes" ] || { echo "piuparts: no .changes from sbuild to test" >&2; return 1; }
-    read -r previous commit < <(previous_release)
-    [ -n "${commit:-}" ] || { echo "piuparts: NEWS.md names no commit for the release before this one" >&2; return 1; }
-    echo "piuparts: the upgrade from $previous, built from commit $commit"
-    mkdir -p "$folder/old-source"
-    git -C "$top" -c tar.umask=022 archive --format=tar "--prefix=string-swap-demo-$previous/" "$commit" |
-        gzip -9n >"$folder/string-swap-demo-$previous.tar.gz" || return 1
-    local dsc
-    dsc=$(source_package "$folder/string-swap-demo-$previous.tar.gz" "$folder/old-source") || return 1
-    # The previous release as a build daemon made it, without its tests.
-    run_sbuild "$dsc" "$folder/old" --profiles=nocheck --no-run-lintian ||
-        { tail -n 40 "$folder/old/build.log"; return 1; }
+    previous=$(cat "$previous_debs/version") || return 1
+    echo "piuparts: the upgrade from $previous"
     mkdir -p "$folder/repository"
-    cp "$folder"/old/string-swap-demo_*.deb "$folder/repository/"
+    cp "$previous_debs"/string-swap-demo_*.deb "$folder/repository/"
     (cd "$folder/repository" && apt-ftparchive packages . >Packages) || return 1
     system_tarball minbase "$suite" "$folder/base.tar.gz" "$mirror" || return 1
     # piuparts mounts /proc and more in its chroots: a mount namespace of
@@ -327,7 +378,7 @@ piuparts_tests() {
         --mirror="$mirror main" --tmpdir="$folder" \
         --bindmount="$folder/repository" --extra-repo="deb [trusted=yes] file://$folder/repository ./" \
         --log-file="$folder/piuparts.log" "$changes" >"$folder/piuparts.out" 2>&1 || status=1
-    cp "$folder/piuparts.log" "$top/build/debian-release/$suite-piuparts.log"
+    cp "$folder/piuparts.log" "$top/build/suites/$suite-piuparts.log"
     local test
     for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
         if grep -q "INFO: PASS: $test\.$" "$folder/piuparts.log"; then
