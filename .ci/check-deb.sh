@@ -57,8 +57,10 @@ echo "=== reprotest $(basename "${dsc[0]}")"
 echo "SKIP: reprotest's user_group variation: reprotest $(dpkg-query -W -f '${Version}' reprotest) runs the build as another user by 'sudo -h localhost', which sudo $(dpkg-query -W -f '${Version}' sudo 2>/dev/null || echo '(not installed)') refuses ('sudo: a remote host may only be specified when listing privileges.')"
 mkdir "$work/source"
 cp "${dsc[0]}" "$folder"/string-swap-demo_*.orig.tar.gz "$folder"/string-swap-demo_*.debian.tar.xz "$work/source/"
-# Every other default variation; the clock always faked, not only half the
-# time, so that the tests meet a preloaded libfaketime in each run.
+# Every other default variation but num_cpus, which --min-cpus at every
+# core turns off (the builds run their tests: one core would double the
+# time); the clock always faked, not only half the time, so that the tests
+# meet a preloaded libfaketime in each run.
 (cd "$work/source" && unshare --mount --propagation private reprotest --verbosity 1 --min-cpus="$(nproc)" \
     --vary=time.faketimes+=+400days --store-dir="$work/reprotest" "$(basename "${dsc[0]}")") ||
     status=1

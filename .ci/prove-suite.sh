@@ -297,7 +297,7 @@ export TMPDIR=$work
 
 # run_sbuild DSC FOLDER [OPTION...]: sbuild builds DSC in this release's
 # buildd chroot (made once), into FOLDER, with the OPTIONs; its log is
-# FOLDER/*.build. sbuild's own temporary folders are under $work too.
+# FOLDER/*.build. sbuild unpacks the chroot under $throwaway_shared.
 run_sbuild() {
     local dsc=$1 folder=$2
     shift 2

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # What the checks that make throwaway Debian systems share: their folder
 # under build/, gone on every way out, and mmdebstrap from this machine's
-# own mirror. Sourced by .ci/check-deb.sh and .ci/debian-release.sh.
+# own mirror. Sourced by .ci/check-deb.sh and .ci/prove-suite.sh.
 
 # throwaway_folder FOLDER: FOLDER made afresh, and removed on every way out,
 # after whatever was mounted under it is unmounted.
@@ -25,8 +25,8 @@ throwaway_cleanup() {
     done
 }
 
-# throwaway_shared_folder: prints a folder under /tmp that every user can
-# pass through, removed with the throwaway folder. sbuild unpacks its chroot
+# throwaway_shared_folder: sets $throwaway_shared to a new folder under
+# /tmp that every user can pass through, removed with the throwaway folder. sbuild unpacks its chroot
 # as a subordinate id, which cannot enter a build folder below a private
 # one (a clone in /root, or in a folder mktemp -d made).
 throwaway_shared_folder() {
