@@ -229,8 +229,9 @@ source_package() {
 # The previous release: the first version NEWS.md names after this one, and
 # the commit it names for it.
 previous_release() {
-    awk '/^## / { n++ } n == 2 && /^## / { version = $2 } n == 2 && /^Released from commit [0-9a-f]{40}\.$/ {
-        sub(/\.$/, "", $4); print version, $4; exit }' "$top/NEWS.md"
+    # No {40}: mawk, Debian's default awk, has no intervals.
+    awk '/^## / { n++; version = $2 } n == 2 && /^Released from commit [0-9a-f]+\.$/ {
+        sub(/\.$/, "", $4); if (length($4) == 40) print version, $4; exit }' "$top/NEWS.md"
 }
 
 # previous_packages FOLDER: the previous release's .debs in FOLDER, built
