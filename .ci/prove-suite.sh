@@ -176,7 +176,7 @@ inside_user() {
     if [ "$2" = bookworm ]; then
         translated_as_root "$home/translated" || failed+=(default-as-root-in-french)
     fi
-    echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
+    [ "$3" = yes ] || echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
 
