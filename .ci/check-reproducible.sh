@@ -51,7 +51,12 @@ trap 'rm -rf "${scratch[@]}"' EXIT
 first=$top
 [ -z "$(git -C "$top" status --porcelain --untracked-files=no)" ] ||
     { echo "the tree has changes that are not committed: the second build is of HEAD" >&2; exit 2; }
-for preset in "${presets[@]}" dist; do
+head=$(git -C "$top" rev-parse HEAD)
+for preset in "${release_presets[@]}"; do
+    grep -qx "Source-Commit: $head" "$first/build/$preset"/*.buildinfo 2>/dev/null ||
+        { echo "build/$preset holds no archive of HEAD ($head): run its workflow first" >&2; exit 2; }
+done
+for preset in "${deb_presets[@]}" dist; do
     [ -d "$first/build/$preset" ] || { echo "no build/$preset: run its workflow first" >&2; exit 2; }
 done
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
