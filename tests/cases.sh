@@ -4,9 +4,6 @@
 #
 # usage: cases.sh CASE PROGRAM [RUNNER...]
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
-#        cases.sh --list
-#   lists the cases of tests/cases.txt, the table of what each needs and
-#   when it cannot apply.
 #        cases.sh --registry PLATFORM FACT...
 #   what a build for PLATFORM (linux, windows) registers, with each skip
 #   decided from the build's FACTs (tests/CMakeLists.txt).
@@ -66,7 +63,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
 
 # The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
-# windows, or all for every row), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
+# windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
 # a row and a function.
 table_rows() {
     local name platforms labels tools skips rest listed=() fn
@@ -82,7 +79,7 @@ table_rows() {
         any | linux | windows) ;;
         *) harness_error "tests/cases.txt: $name: no platform '$platforms'" ;;
         esac
-        if [ "$1" = all ] || [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
+        if [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
             echo "$name|$labels|$tools|$skips"
         fi
     done <"$here/cases.txt"
@@ -109,13 +106,6 @@ skip_reason() {
         fi
     done
 }
-
-# --list: every case's name.
-if [ "${1:-}" = --list ]; then
-    rows=$(table_rows all) || exit 99
-    cut -d'|' -f1 <<<"$rows"
-    exit 0
-fi
 
 # --registry PLATFORM FACT...: the cases a build for PLATFORM registers, as
 # NAME|LABELS|SKIP_REASON|TOOLS lines: the reason empty where the case
@@ -223,7 +213,7 @@ check_normal() {
     expect_normal "$label" "$status"
 }
 
-[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --list | --registry PLATFORM FACT... | --all LABEL PROGRAM [RUNNER...]"
+[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --registry PLATFORM FACT... | --all LABEL PROGRAM [RUNNER...]"
 case_name=$1
 program=$2
 shift 2
