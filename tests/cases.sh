@@ -41,39 +41,30 @@
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every run of a case works in a folder of its own, made in the current one.
-# The harness is in tests/harness.sh, the program's output in
-# tests/expected-output.sh, the expectations every group shares below; the
-# cases, one function case_NAME each, are in tests/process-cases.sh,
-# tests/package-cases.sh and tests/windows-cases.sh.
+# A case is its function case_NAME, in the one tests/*-cases.sh of its kind,
+# the only one of them its run reads; the harness and the expectations the
+# kinds share are in tests/harness.sh, the program's output in
+# tests/expected-output.sh, and the helpers of more than one kind in
+# tests/helpers.sh.
 
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
-# shellcheck source=tests/expected-output.sh
-. "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
-# shellcheck source=tests/helpers.sh
-. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
-# shellcheck source=tests/process-cases.sh
-. "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
-# shellcheck source=tests/package-cases.sh
-. "$here/package-cases.sh" || harness_error "cannot read $here/package-cases.sh"
-# shellcheck source=tests/windows-cases.sh
-. "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
-
 # The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
 # windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
 # a row and a function.
 table_rows() {
-    local name platforms labels tools skips rest listed=() fn
+    local name platforms labels tools skips rest listed=() defined fn
+    defined=$(sed -nE 's/^case_([a-z0-9_]+)\(\) \{$/\1/p' "$here"/*-cases.sh | tr _ -)
     while IFS= read -r line; do
         [[ $line == \#* || -z $line ]] && continue
         IFS='|' read -r name platforms labels tools skips rest <<<"${line// | /|}"
         if [ -z "$skips" ] || [ -n "$rest" ]; then
             harness_error "tests/cases.txt: not five columns: $line"
         fi
-        declare -F "case_${name//-/_}" >/dev/null || harness_error "tests/cases.txt names $name, and no case_${name//-/_} is defined"
+        grep -qxF -- "$name" <<<"$defined" || harness_error "tests/cases.txt names $name, and no tests/*-cases.sh defines case_${name//-/_}"
         listed+=("$name")
         case $platforms in
         any | linux | windows) ;;
@@ -83,11 +74,9 @@ table_rows() {
             echo "$name|$labels|$tools|$skips"
         fi
     done <"$here/cases.txt"
-    while read -r _ _ fn; do
-        [[ $fn == case_* ]] || continue
-        fn=${fn#case_}
-        printf '%s\n' "${listed[@]}" | grep -qxF "${fn//_/-}" || harness_error "case_$fn has no row in tests/cases.txt"
-    done < <(declare -F)
+    for fn in $defined; do
+        printf '%s\n' "${listed[@]}" | grep -qxF "$fn" || harness_error "case_${fn//-/_} has no row in tests/cases.txt"
+    done
 }
 
 # skip_reason SKIPS FACT...: the reason of the first of SKIPS whose fact is
@@ -159,69 +148,36 @@ if [ "${1:-}" = --all ]; then
     exit "$status"
 fi
 
+# shellcheck source=tests/expected-output.sh
+. "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
+# shellcheck source=tests/helpers.sh
+. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
+
 case ${EOL:-} in
 lf) nl=$'\n' ;;
 crlf) nl=$'\r\n' ;;
 *) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
 esac
-# The program's two lines, in order; every expectation below is built from them.
+# The program's two lines, in order; every expectation is built from them.
 lines=("${expected_lines[@]}")
 expected_out=$(printf "%s$nl" "${lines[@]}"; printf x)
 expected_out=${expected_out%x}
-
-# expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
-# and exited 0.
-expect_normal() {
-    expect_status "$1" "$2" 0
-    expect_bytes "$1" out "$expected_out"
-    expect_bytes "$1" err ""
-}
-
-# expect_write_error LABEL STATUS REASON: the run reported its lost output.
-expect_write_error() {
-    expect_status "$1" "$2" 1
-    expect_bytes "$1" err "$expected_error: $3$nl"
-}
-
-# A row that closes a descriptor runs the program as a user does, without
-# what a test environment preloads into every process: such a library
-# (libfaketime, under reprotest) opens files of its own at start-up, into
-# the very descriptors the row closed.
-user_env=(env -u LD_PRELOAD)
-
-# closed_premise FD...: in the environment the program gets, with the
-# caller's redirections, each FD is closed; not so when something preloaded
-# still opens into them (/etc/ld.so.preload).
-closed_premise() {
-    # shellcheck disable=SC2016 # expanded by that sh
-    "${user_env[@]}" sh -c 'for fd; do [ ! -e "/dev/fd/$fd" ] || exit 1; done' sh "$@"
-}
-
-# closed_premise_broken WHAT: the harness error when it is not so.
-closed_premise_broken() {
-    echo "$1 cannot be closed here: a program started with it closed finds it open, so a library preloaded into every program opens files into it"
-}
-
-# check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
-# behaves like a plain run of the program.
-check_normal() {
-    local label=$1 status
-    shift
-    rm -f out err
-    "$@" >out 2>err
-    status=$?
-    expect_normal "$label" "$status"
-}
 
 [ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --registry PLATFORM FACT... | --all LABEL PROGRAM [RUNNER...]"
 case_name=$1
 program=$2
 shift 2
 runner=("$@")
+# shellcheck disable=SC2034 # the cases run it
 run=("${runner[@]}" "$program")
 
+# The file of the case's kind, and only it.
 fn=case_${case_name//-/_}
-declare -F "$fn" >/dev/null || harness_error "no case named '$case_name'"
+kind=$(grep -l "^$fn() {\$" "$here"/*-cases.sh)
+[ -n "$kind" ] || harness_error "no case named '$case_name'"
+[[ $kind != *$'\n'* ]] || harness_error "$fn is defined in more than one file:$nl$kind"
+# shellcheck source=/dev/null # one of tests/*-cases.sh
+. "$kind" || harness_error "cannot read $kind"
 # Each run has a folder of its own, so that two runs on one build tree never
 # meet; a passing run's goes, a failing one's stays to be looked at.
 scratch=$(mktemp -d "$PWD/$case_name.XXXXXX") || harness_error "cannot make a folder for $case_name in $PWD"

@@ -74,20 +74,6 @@ expect_elf() {
     fi
 }
 
-# expect_protections PACKAGED [OPTION...]: the packaged program, which must be
-# the build's own stripped, has the protections a distribution gives its
-# programs (packaging/protections.sh, which takes the OPTIONs).
-expect_protections() {
-    require_env STRIP
-    local report
-    report=$(bash "$here/../packaging/protections.sh" --built "$program" --strip "$STRIP" "${@:2}" "$1" 2>&1)
-    case $? in
-    0) ;;
-    1) fail "the packaged program lacks protections:$nl$report" ;;
-    *) harness_error "protections.sh: $report" ;;
-    esac
-}
-
 # expect_notices NOTICES: the third-party notices name exactly the packages,
 # versions and files that the linker took code from, as its map file
 # records it, each package with its copyright file.
