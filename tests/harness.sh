@@ -80,6 +80,13 @@ check_normal() {
     expect_normal "$label" "$status"
 }
 
+# has_fact FACT: FACT is one of the program's facts (tests/cases.txt), which
+# cases.sh gives every case in FACTS.
+has_fact() {
+    [ -n "${FACTS+x}" ] || harness_error "FACTS must be set"
+    [[ " $FACTS " == *" $1 "* ]]
+}
+
 # harness_finish NAME: the case or check NAME passed unless something failed.
 harness_finish() {
     [ "$failures" -eq 0 ] || exit 1

@@ -215,7 +215,7 @@ case_member_swap() {
     fi
     # GCC's AddressSanitizer builds keep no location for main's strings.
     local operands="object first argument second"
-    [ -z "${SANITIZERS:-}" ] || operands="main's strings not located"
+    ! has_fact sanitizers || operands="main's strings not located"
     expect_bytes "the member swap under gdb" report "hits 1
 operands $operands
 before object \"${lines[1]}\" ${#lines[1]} argument \"${lines[0]}\" ${#lines[0]}
