@@ -212,9 +212,15 @@ case_package() {
         # The start files the link took, for the control-flow note's exemption.
         local start_files
         start_files=$(sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP" | grep -v "^$(dirname "$LINK_MAP")/" | xargs)
+        # Clang fortifies no fprintf: its program may call no fortified function.
+        local exemption=()
+        if has_fact clang; then
+            require_env COMPILER
+            exemption=(--compiler "$COMPILER")
+        fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
             --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            --compiler "${COMPILER:-}"
+            "${exemption[@]}"
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then

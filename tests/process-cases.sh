@@ -213,9 +213,11 @@ case_member_swap() {
         echo "SKIP: member-swap: $(head -n 1 report | cut -c7-): tests/member-swap.py names each architecture's argument registers"
         exit 77
     fi
-    # GCC's AddressSanitizer builds keep no location for main's strings.
+    # GCC's sanitizer builds keep no location for main's strings; Clang's do.
     local operands="object first argument second"
-    ! has_fact sanitizers || operands="main's strings not located"
+    if has_fact sanitizers && ! has_fact clang; then
+        operands="main's strings not located"
+    fi
     expect_bytes "the member swap under gdb" report "hits 1
 operands $operands
 before object \"${lines[1]}\" ${#lines[1]} argument \"${lines[0]}\" ${#lines[0]}
