@@ -28,9 +28,9 @@
 #                    calls is one those headers fortify (MinGW-w64's)
 #   --compiler "CXX FLAG..."
 #                    the compiler and the fortifying flags that built it: a
-#                    static program whose main calls no fortified function is
-#                    exempt only while that compiler, so asked, fortifies no
-#                    fprintf (glibc's C++ fortified fprintf needs GCC's
+#                    program that calls no fortified function is exempt only
+#                    while that compiler, so asked, fortifies no fprintf
+#                    (glibc's C++ fortified fprintf needs GCC's
 #                    __builtin_va_arg_pack, which Clang has not)
 #   --readelf READELF, --objdump OBJDUMP
 #                    the tools that read PROGRAM's format
@@ -201,23 +201,26 @@ if [ "$format" = elf ]; then
     # The stack protector and the fortified calls, in the program's own code.
     # (A C library whose long double is IEEE binary128, as ppc64el's is on
     # testing, names them ___ieee128___NAME_chk, or __NAME_chkieee128.)
+    fortified=no
     if [ "$static" = no ]; then
         # A dynamic program's code is all its own: what it imports tells.
         imports=$("$readelf" --dyn-syms -W "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
         expect "stack protector" "no stack protector: __stack_chk_fail is not imported" \
             grep -qx '__stack_chk_fail' <<<"$imports"
-        expect "fortified calls" "no fortified call: no __*_chk function is imported" \
-            grep -qE '^__[a-z_0-9]*_chk(ieee128)?$' <<<"$imports"
+        where="" unfortified="no __*_chk function is imported"
+        ! grep -qE '^__[a-z_0-9]*_chk(ieee128)?$' <<<"$imports" || fortified=yes
     elif [ -n "$built" ]; then
-        if main_protected main '__stack_chk_fail(_local)?'; then
-            ok "fortified calls in main"
-        elif [ -n "$compiler" ] && ! fortifies_fprintf "$compiler"; then
-            ok "exempt from fortified calls: main's one fortifiable call is fprintf, which $(basename "${compiler%% *}") does not fortify"
-        else
-            fail "no fortified call in main: it calls no __*_chk function"
-        fi
+        where=" in main" unfortified="it calls no __*_chk function"
+        ! main_protected main '__stack_chk_fail(_local)?' || fortified=yes
     else
         misuse "a static program's protections are read from the program as built: give --built"
+    fi
+    if [ "$fortified" = yes ]; then
+        ok "fortified calls$where"
+    elif [ -n "$compiler" ] && ! fortifies_fprintf "$compiler"; then
+        ok "exempt from fortified calls: main's one fortifiable call is fprintf, which $(basename "${compiler%% *}") does not fortify"
+    else
+        fail "no fortified call$where: $unfortified"
     fi
 
     # Control-flow protection, where the architecture has a note for it.

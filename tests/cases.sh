@@ -4,16 +4,16 @@
 #
 # usage: cases.sh CASE PROGRAM [RUNNER...]
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
-#        cases.sh --list
-#   lists the cases of tests/cases.txt, the table of what each needs and
-#   when it cannot apply.
-#        cases.sh --registry PLATFORM FACT...
-#   what a build for PLATFORM (linux, windows) registers, with each skip
-#   decided from the build's FACTs (tests/CMakeLists.txt).
+#        cases.sh --registry PLATFORM PROPERTY=VALUE...
+#   what a build for PLATFORM (linux, windows) registers: a FACTS=... line,
+#   then each case with its skip decided from the facts of a program with
+#   the build's PROPERTYs (program_facts below; tests/CMakeLists.txt).
 #        cases.sh --all LABEL PROGRAM [RUNNER...]
-#   runs every Linux case labelled LABEL, each in a folder of its own.
+#   runs every Linux case labelled LABEL, each in a folder of its own, with
+#   the facts of PROGRAM read off the file itself.
 # environment:
 #   EOL          lf or crlf: the line terminator the program's platform writes
+#   FACTS        the program's facts, split by spaces (has_fact)
 #   SKIP_REASON  when set, the case does not apply to this build: say why and skip
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
 #   UNDER_WINE   yes when the runner is Wine
@@ -32,65 +32,54 @@
 #                have, and ON or OFF: whether the build asks for a static
 #                program, and for a position-independent one (empty: either)
 #                (package, not on Windows)
-#   STRIP, OBJDUMP, LINKER, HEADERS
-#                the build's strip, objdump and linker, and its C library's
-#                header folders (pe-image): packaging/protections.sh reads
-#                the packaged program with them (package, pe-image)
+#   STRIP, OBJDUMP, LINKER, HEADERS, COMPILER
+#                the build's strip, objdump and linker, its C library's
+#                header folders (pe-image), and its compiler with the
+#                fortifying flags: packaging/protections.sh reads the
+#                packaged program with them (package, pe-image)
 #   PACKAGED_NOTICES, LINK_MAP
 #                where the third-party notices lie in the archive, and the
 #                linker's map of the program they must name (package)
-#   SANITIZERS   the sanitizers the program was built with (member-swap)
 #   LAUNCHER     tests/launcher.cpp's exe (windows-streams; stdin under Wine)
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every run of a case works in a folder of its own, made in the current one.
-# The harness is in tests/harness.sh, the program's output in
-# tests/expected-output.sh, the expectations every group shares below; the
-# cases, one function case_NAME each, are in tests/process-cases.sh,
-# tests/package-cases.sh and tests/windows-cases.sh.
+# A case is its function case_NAME, in the one tests/*-cases.sh of its kind,
+# the only one of them its run reads; the harness and the expectations the
+# kinds share are in tests/harness.sh, the program's output in
+# tests/expected-output.sh, and the helpers of more than one kind in
+# tests/helpers.sh.
 
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
-# shellcheck source=tests/expected-output.sh
-. "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
-# shellcheck source=tests/helpers.sh
-. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
-# shellcheck source=tests/process-cases.sh
-. "$here/process-cases.sh" || harness_error "cannot read $here/process-cases.sh"
-# shellcheck source=tests/package-cases.sh
-. "$here/package-cases.sh" || harness_error "cannot read $here/package-cases.sh"
-# shellcheck source=tests/windows-cases.sh
-. "$here/windows-cases.sh" || harness_error "cannot read $here/windows-cases.sh"
-
 # The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
-# windows, or all for every row), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
+# windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
 # a row and a function.
 table_rows() {
-    local name platforms labels tools skips rest listed=() fn
+    local name platforms labels tools skips rest listed=() defined fn
+    defined=$(sed -nE 's/^case_([a-z0-9_]+)\(\) \{$/\1/p' "$here"/*-cases.sh | tr _ -)
     while IFS= read -r line; do
         [[ $line == \#* || -z $line ]] && continue
         IFS='|' read -r name platforms labels tools skips rest <<<"${line// | /|}"
         if [ -z "$skips" ] || [ -n "$rest" ]; then
             harness_error "tests/cases.txt: not five columns: $line"
         fi
-        declare -F "case_${name//-/_}" >/dev/null || harness_error "tests/cases.txt names $name, and no case_${name//-/_} is defined"
+        grep -qxF -- "$name" <<<"$defined" || harness_error "tests/cases.txt names $name, and no tests/*-cases.sh defines case_${name//-/_}"
         listed+=("$name")
         case $platforms in
         any | linux | windows) ;;
         *) harness_error "tests/cases.txt: $name: no platform '$platforms'" ;;
         esac
-        if [ "$1" = all ] || [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
+        if [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
             echo "$name|$labels|$tools|$skips"
         fi
     done <"$here/cases.txt"
-    while read -r _ _ fn; do
-        [[ $fn == case_* ]] || continue
-        fn=${fn#case_}
-        printf '%s\n' "${listed[@]}" | grep -qxF "${fn//_/-}" || harness_error "case_$fn has no row in tests/cases.txt"
-    done < <(declare -F)
+    for fn in $defined; do
+        printf '%s\n' "${listed[@]}" | grep -qxF "$fn" || harness_error "case_${fn//-/_} has no row in tests/cases.txt"
+    done
 }
 
 # skip_reason SKIPS FACT...: the reason of the first of SKIPS whose fact is
@@ -110,22 +99,106 @@ skip_reason() {
     done
 }
 
-# --list: every case's name.
-if [ "${1:-}" = --list ]; then
-    rows=$(table_rows all) || exit 99
-    cut -d'|' -f1 <<<"$rows"
-    exit 0
-fi
+# architecture COLUMN VALUE COLUMN2: cmake/architectures.txt's COLUMN2 on the
+# row whose COLUMN is VALUE (1 Debian's name, 2 uname -m's, 5 readelf's).
+architecture() {
+    awk -F ' [|] ' -v from="$1" -v key="$2" -v to="$3" '!/^#/ && $from == key { print $to; exit }' \
+        "$here/../cmake/architectures.txt" || harness_error "cannot read cmake/architectures.txt"
+}
 
-# --registry PLATFORM FACT...: the cases a build for PLATFORM registers, as
+# valgrind_for MACHINE: Debian has valgrind for MACHINE (uname -m's name):
+# debian/control's valgrind line names its architecture, or none.
+valgrind_for() {
+    local control=$here/../packaging/debian/control line arch
+    line=$(grep -E '^(Build-Depends:)?[[:space:]]+valgrind\b' "$control") || return 1
+    [[ $line == *"valgrind ["* ]] || return 0
+    arch=$(architecture 2 "$1" 1)
+    line=${line#*valgrind [}
+    [ -n "$arch" ] && [[ " ${line%%]*} " == *" $arch "* ]]
+}
+
+# yes_no VALUE: yes or no, for a CMake boolean or either word.
+yes_no() {
+    case ${1^^} in
+    ON | YES | TRUE | Y | 1) echo yes ;;
+    OFF | NO | FALSE | N | 0 | "") echo no ;;
+    *) harness_error "not a yes or no: '$1'" ;;
+    esac
+}
+
+# program_facts PROPERTY=VALUE...: the facts of tests/cases.txt, one a line,
+# of a program with these properties, each given once:
+#   runner=none|emulator|wine  what runs it here
+#   static=yes|no              linked statically
+#   sanitizers=NAME,...        its sanitizers, as -fsanitize= names them; empty for none
+#   stdlib=libstdc++|libc++    the standard library its strings are from (empty: libstdc++)
+#   release=yes|no             its packages are defined (a build's of its own)
+#   debug=yes|no               it carries its debug information
+#   machine=NAME               what uname -m says on its machine; empty when unknown
+#   compiler=NAME              gnu, clang, or another
+program_facts() {
+    local -A property=()
+    local entry key
+    for entry; do property[${entry%%=*}]=${entry#*=}; done
+    for key in runner static sanitizers stdlib release debug machine compiler; do
+        [ -n "${property[$key]+x}" ] || harness_error "no $key among the program's properties: $*"
+    done
+    case ${property[runner]} in
+    wine) printf '%s\n' wine emulator ;;
+    emulator) echo emulator ;;
+    none) ;;
+    *) harness_error "no runner '${property[runner]}'" ;;
+    esac
+    [ "$(yes_no "${property[static]}")" = no ] || echo static
+    [ -z "${property[sanitizers]}" ] || echo sanitizers
+    case ${property[stdlib]} in
+    libc++) echo libc++ ;;
+    libstdc++ | "") ;;
+    *) harness_error "no standard library '${property[stdlib]}'" ;;
+    esac
+    [ "$(yes_no "${property[release]}")" = yes ] || echo no-release
+    [ "$(yes_no "${property[debug]}")" = yes ] || echo stripped
+    valgrind_for "${property[machine]}" || echo no-valgrind
+    [ -z "${property[machine]}" ] || echo "arch=${property[machine]}"
+    [ "${property[compiler]}" != clang ] || echo clang
+}
+
+# file_properties PROGRAM [RUNNER...]: the properties of an installed
+# program, read off the file: there are no packages, and RUNNER is an
+# emulator.
+file_properties() {
+    local elf symbols machine sanitizers=() static=yes debug=no stdlib=libstdc++ compiler=gnu runner=emulator
+    need readelf
+    elf=$(readelf -h -l -d -S -W "$1" 2>&1) || harness_error "readelf cannot read $1: $elf"
+    symbols=$(readelf -s -W "$1" 2>/dev/null | awk '{ print $8 }')
+    ! grep -qE 'Requesting program interpreter|\(NEEDED\)' <<<"$elf" || static=no
+    ! grep -qE '\] \.debug_info ' <<<"$elf" || debug=yes
+    ! grep -qE '^__asan_init(@|$)' <<<"$symbols" || sanitizers+=(address)
+    ! grep -q '^__ubsan_handle_' <<<"$symbols" || sanitizers+=(undefined)
+    # std::__1, libc++'s inline namespace.
+    ! grep -q '^_ZNSt3__1' <<<"$symbols" || stdlib=libc++
+    [[ $(readelf -p .comment "$1" 2>/dev/null) != *"clang version"* ]] || compiler=clang
+    machine=$(architecture 5 "$(sed -nE 's/^ +Machine: +//p' <<<"$elf")" 2)
+    if [ $# -eq 1 ]; then
+        runner=none
+        [ -n "$machine" ] || machine=$(uname -m)
+    fi
+    (IFS=,; echo "runner=$runner static=$static sanitizers=${sanitizers[*]} stdlib=$stdlib release=no debug=$debug machine=$machine compiler=$compiler")
+}
+
+# --registry PLATFORM PROPERTY=VALUE...: the facts of the build's program,
+# as a FACTS= line, then the cases a build for PLATFORM registers, as
 # NAME|LABELS|SKIP_REASON|TOOLS lines: the reason empty where the case
 # applies, the tools those its run on PLATFORM needs (TOOL=PACKAGE, split
 # by commas).
 if [ "${1:-}" = --registry ]; then
-    [ $# -ge 2 ] || harness_error "usage: cases.sh --registry PLATFORM FACT..."
+    [ $# -ge 2 ] || harness_error "usage: cases.sh --registry PLATFORM PROPERTY=VALUE..."
     platform=$2
     shift 2
+    found=$(program_facts "$@") || exit 99
+    mapfile -t facts <<<"$found"
     rows=$(table_rows "$platform") || exit 99
+    echo "FACTS=${facts[*]}"
     while IFS='|' read -r name labels tools skips; do
         needed=()
         if [ "$tools" != - ]; then
@@ -138,100 +211,63 @@ if [ "${1:-}" = --registry ]; then
                 esac
             done
         fi
-        (IFS=,; echo "$name|$labels|$(skip_reason "$skips" "$@")|${needed[*]}")
+        (IFS=,; echo "$name|$labels|$(skip_reason "$skips" "${facts[@]}")|${needed[*]}")
     done <<<"$rows"
     exit 0
 fi
 
 # --all LABEL PROGRAM [RUNNER...]: every Linux case labelled LABEL against
 # PROGRAM, each in a folder of its own under the current one, as the Debian
-# package's tests run them; fails if any case fails. The facts are the
-# installed program's: no build, so no packages; an emulator when RUNNER is
-# given; no debug information when it is stripped; and where valgrind is
-# not installed, an architecture Debian has none for (it is a test
-# dependency wherever it is built).
+# package's tests run them; fails if any case fails.
 if [ "${1:-}" = --all ]; then
     [ $# -ge 3 ] || harness_error "usage: cases.sh --all LABEL PROGRAM [RUNNER...]"
-    facts=(no-release)
-    [ $# -eq 3 ] || facts+=(emulator)
-    LC_ALL=C grep -qa '\.debug_info' "$3" || facts+=(stripped)
-    command -v valgrind >/dev/null || facts+=(no-valgrind)
-    # The machine, where the program runs on this one's own.
-    [ $# -gt 3 ] || facts+=("arch=$(uname -m)")
+    properties=$(file_properties "${@:3}") || exit 99
+    # shellcheck disable=SC2086 # one word a property, and no property value has a space
+    found=$(program_facts $properties) || exit 99
+    mapfile -t facts <<<"$found"
+    echo "facts of $3: ${facts[*]}"
     rows=$(table_rows linux) || exit 99
     status=0
     while IFS='|' read -r name labels _ skips; do
         [[ ,$labels, == *,"$2",* ]] || continue
         result=0
-        SKIP_REASON=$(skip_reason "$skips" "${facts[@]}") bash "$here/cases.sh" "$name" "${@:3}" || result=$?
+        FACTS="${facts[*]}" SKIP_REASON=$(skip_reason "$skips" "${facts[@]}") bash "$here/cases.sh" "$name" "${@:3}" || result=$?
         [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
     done <<<"$rows"
     exit "$status"
 fi
+
+# shellcheck source=tests/expected-output.sh
+. "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
+# shellcheck source=tests/helpers.sh
+. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
 
 case ${EOL:-} in
 lf) nl=$'\n' ;;
 crlf) nl=$'\r\n' ;;
 *) harness_error "EOL must be lf or crlf, not '${EOL:-}'" ;;
 esac
-# The program's two lines, in order; every expectation below is built from them.
+# The program's two lines, in order; every expectation is built from them.
 lines=("${expected_lines[@]}")
 expected_out=$(printf "%s$nl" "${lines[@]}"; printf x)
 expected_out=${expected_out%x}
 
-# expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
-# and exited 0.
-expect_normal() {
-    expect_status "$1" "$2" 0
-    expect_bytes "$1" out "$expected_out"
-    expect_bytes "$1" err ""
-}
-
-# expect_write_error LABEL STATUS REASON: the run reported its lost output.
-expect_write_error() {
-    expect_status "$1" "$2" 1
-    expect_bytes "$1" err "$expected_error: $3$nl"
-}
-
-# A row that closes a descriptor runs the program as a user does, without
-# what a test environment preloads into every process: such a library
-# (libfaketime, under reprotest) opens files of its own at start-up, into
-# the very descriptors the row closed.
-user_env=(env -u LD_PRELOAD)
-
-# closed_premise FD...: in the environment the program gets, with the
-# caller's redirections, each FD is closed; not so when something preloaded
-# still opens into them (/etc/ld.so.preload).
-closed_premise() {
-    # shellcheck disable=SC2016 # expanded by that sh
-    "${user_env[@]}" sh -c 'for fd; do [ ! -e "/dev/fd/$fd" ] || exit 1; done' sh "$@"
-}
-
-# closed_premise_broken WHAT: the harness error when it is not so.
-closed_premise_broken() {
-    echo "$1 cannot be closed here: a program started with it closed finds it open, so a library preloaded into every program opens files into it"
-}
-
-# check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
-# behaves like a plain run of the program.
-check_normal() {
-    local label=$1 status
-    shift
-    rm -f out err
-    "$@" >out 2>err
-    status=$?
-    expect_normal "$label" "$status"
-}
-
-[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --list | --registry PLATFORM FACT... | --all LABEL PROGRAM [RUNNER...]"
+[ $# -ge 2 ] || harness_error "usage: cases.sh CASE PROGRAM [RUNNER...] | --registry PLATFORM PROPERTY=VALUE... | --all LABEL PROGRAM [RUNNER...]"
 case_name=$1
-program=$2
+# Absolute: the case runs it from a folder of its own.
+program=$(realpath -e -- "$2") || harness_error "no program $2"
 shift 2
 runner=("$@")
+# shellcheck disable=SC2034 # the cases run it
 run=("${runner[@]}" "$program")
 
+# The file of the case's kind, and only it.
 fn=case_${case_name//-/_}
-declare -F "$fn" >/dev/null || harness_error "no case named '$case_name'"
+kind=$(grep -l "^$fn() {\$" "$here"/*-cases.sh)
+[ -n "$kind" ] || harness_error "no case named '$case_name'"
+[[ $kind != *$'\n'* ]] || harness_error "$fn is defined in more than one file:$nl$kind"
+# shellcheck source=/dev/null # one of tests/*-cases.sh
+. "$kind" || harness_error "cannot read $kind"
 # Each run has a folder of its own, so that two runs on one build tree never
 # meet; a passing run's goes, a failing one's stays to be looked at.
 scratch=$(mktemp -d "$PWD/$case_name.XXXXXX") || harness_error "cannot make a folder for $case_name in $PWD"

@@ -1,8 +1,8 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # expected_out, expected_error and nl come from cases.sh
 # SPDX-License-Identifier: MIT
 # The harness of the tests (tests/cases.sh, tests/lint.sh): how a case
-# passes, fails, skips or finds the harness itself at fault, and how it
-# compares bytes. Sourced.
+# passes, fails, skips or finds the harness itself at fault, how it
+# compares bytes, and the expectations of more than one kind of case. Sourced.
 
 # The tools whose output the checks read speak the C locale, whatever the
 # user's (readelf translates its headers); a row that tests a locale names
@@ -53,6 +53,38 @@ expect_bytes() {
 
 expect_status() {
     [ "$2" -eq "$3" ] || fail "$1: exit status $2, expected $3"
+}
+
+# expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
+# and exited 0.
+expect_normal() {
+    expect_status "$1" "$2" 0
+    expect_bytes "$1" out "$expected_out"
+    expect_bytes "$1" err ""
+}
+
+# expect_write_error LABEL STATUS REASON: the run reported its lost output.
+expect_write_error() {
+    expect_status "$1" "$2" 1
+    expect_bytes "$1" err "$expected_error: $3$nl"
+}
+
+# check_normal LABEL COMMAND...: COMMAND, with stdout and stderr to files,
+# behaves like a plain run of the program.
+check_normal() {
+    local label=$1 status
+    shift
+    rm -f out err
+    "$@" >out 2>err
+    status=$?
+    expect_normal "$label" "$status"
+}
+
+# has_fact FACT: FACT is one of the program's facts (tests/cases.txt), which
+# cases.sh gives every case in FACTS.
+has_fact() {
+    [ -n "${FACTS+x}" ] || harness_error "FACTS must be set"
+    [[ " $FACTS " == *" $1 "* ]]
 }
 
 # harness_finish NAME: the case or check NAME passed unless something failed.

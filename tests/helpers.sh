@@ -1,7 +1,8 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl, expected_out and expected_error come from cases.sh
+# shellcheck shell=bash disable=SC2154 # here, program, runner, nl, expected_out and expected_error come from cases.sh
 # SPDX-License-Identifier: MIT
 # The helpers that cases of more than one kind use: a package made by an
-# ordinary user, a Windows launch, a locale. Sourced by tests/cases.sh.
+# ordinary user, a Windows launch, the shipped program's protections.
+# Sourced by tests/cases.sh.
 
 # run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
 # ordinary user: tar run by root writes 0/0 whatever it is told. As root,
@@ -68,16 +69,16 @@ check_launch() {
     esac
 }
 
-# set_locale_env NAME: locale_env becomes the variables that give the locale
-# NAME.UTF-8 (tr_TR, de_DE). Where the system has no such locale, it is
-# made in this folder from the locale sources (Debian: locales), and
-# LOCPATH names it.
-set_locale_env() {
-    locale_env=("LC_ALL=$1.UTF-8" "LANG=$1.UTF-8")
-    locale -a 2>/dev/null | grep -qixE "$1\\.utf-?8" && return
-    need localedef
-    mkdir -p locales || harness_error "cannot make a folder for the locale"
-    [ -d "locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$PWD/locales/$1.UTF-8" >/dev/null 2>&1 ||
-        harness_error "localedef cannot make $1.UTF-8 (Debian package locales)"
-    locale_env+=("LOCPATH=$PWD/locales")
+# expect_protections PACKAGED [OPTION...]: the packaged program, which must be
+# the build's own stripped, has the protections a distribution gives its
+# programs (packaging/protections.sh, which takes the OPTIONs).
+expect_protections() {
+    require_env STRIP
+    local report
+    report=$(bash "$here/../packaging/protections.sh" --built "$program" --strip "$STRIP" "${@:2}" "$1" 2>&1)
+    case $? in
+    0) ;;
+    1) fail "the packaged program lacks protections:$nl$report" ;;
+    *) harness_error "protections.sh: $report" ;;
+    esac
 }

@@ -74,20 +74,6 @@ expect_elf() {
     fi
 }
 
-# expect_protections PACKAGED [OPTION...]: the packaged program, which must be
-# the build's own stripped, has the protections a distribution gives its
-# programs (packaging/protections.sh, which takes the OPTIONs).
-expect_protections() {
-    require_env STRIP
-    local report
-    report=$(bash "$here/../packaging/protections.sh" --built "$program" --strip "$STRIP" "${@:2}" "$1" 2>&1)
-    case $? in
-    0) ;;
-    1) fail "the packaged program lacks protections:$nl$report" ;;
-    *) harness_error "protections.sh: $report" ;;
-    esac
-}
-
 # expect_notices NOTICES: the third-party notices name exactly the packages,
 # versions and files that the linker took code from, as its map file
 # records it, each package with its copyright file.
@@ -226,9 +212,15 @@ case_package() {
         # The start files the link took, for the control-flow note's exemption.
         local start_files
         start_files=$(sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP" | grep -v "^$(dirname "$LINK_MAP")/" | xargs)
+        # Clang fortifies no fprintf: its program may call no fortified function.
+        local exemption=()
+        if has_fact clang; then
+            require_env COMPILER
+            exemption=(--compiler "$COMPILER")
+        fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
             --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            --compiler "${COMPILER:-}"
+            "${exemption[@]}"
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then

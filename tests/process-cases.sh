@@ -3,6 +3,39 @@
 # Process cases: the program run the way a shell user runs it, on every
 # platform. Sourced by tests/cases.sh.
 
+# A row that closes a descriptor runs the program as a user does, without
+# what a test environment preloads into every process: such a library
+# (libfaketime, under reprotest) opens files of its own at start-up, into
+# the very descriptors the row closed.
+user_env=(env -u LD_PRELOAD)
+
+# closed_premise FD...: in the environment the program gets, with the
+# caller's redirections, each FD is closed; not so when something preloaded
+# still opens into them (/etc/ld.so.preload).
+closed_premise() {
+    # shellcheck disable=SC2016 # expanded by that sh
+    "${user_env[@]}" sh -c 'for fd; do [ ! -e "/dev/fd/$fd" ] || exit 1; done' sh "$@"
+}
+
+# closed_premise_broken WHAT: the harness error when it is not so.
+closed_premise_broken() {
+    echo "$1 cannot be closed here: a program started with it closed finds it open, so a library preloaded into every program opens files into it"
+}
+
+# set_locale_env NAME: locale_env becomes the variables that give the locale
+# NAME.UTF-8 (tr_TR, de_DE). Where the system has no such locale, it is
+# made in this folder from the locale sources (Debian: locales), and
+# LOCPATH names it.
+set_locale_env() {
+    locale_env=("LC_ALL=$1.UTF-8" "LANG=$1.UTF-8")
+    locale -a 2>/dev/null | grep -qixE "$1\\.utf-?8" && return
+    need localedef
+    mkdir -p locales || harness_error "cannot make a folder for the locale"
+    [ -d "locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$PWD/locales/$1.UTF-8" >/dev/null 2>&1 ||
+        harness_error "localedef cannot make $1.UTF-8 (Debian package locales)"
+    locale_env+=("LOCPATH=$PWD/locales")
+}
+
 case_output() {
     local status
     rm -f out err
@@ -180,9 +213,11 @@ case_member_swap() {
         echo "SKIP: member-swap: $(head -n 1 report | cut -c7-): tests/member-swap.py names each architecture's argument registers"
         exit 77
     fi
-    # GCC's AddressSanitizer builds keep no location for main's strings.
+    # GCC's sanitizer builds keep no location for main's strings; Clang's do.
     local operands="object first argument second"
-    [ -z "${SANITIZERS:-}" ] || operands="main's strings not located"
+    if has_fact sanitizers && ! has_fact clang; then
+        operands="main's strings not located"
+    fi
     expect_bytes "the member swap under gdb" report "hits 1
 operands $operands
 before object \"${lines[1]}\" ${#lines[1]} argument \"${lines[0]}\" ${#lines[0]}
