@@ -132,7 +132,7 @@ yes_no() {
 #   static=yes|no              linked statically
 #   sanitizers=NAME,...        its sanitizers, as -fsanitize= names them; empty for none
 #   stdlib=libstdc++|libc++    the standard library its strings are from (empty: libstdc++)
-#   release=yes|no             its packages are defined (a build's of its own)
+#   packages=yes|no            its packages are defined (a build's of its own)
 #   debug=yes|no               it carries its debug information
 #   machine=NAME               what uname -m says on its machine; empty when unknown
 #   compiler=NAME              gnu, clang, or another
@@ -140,7 +140,7 @@ program_facts() {
     local -A property=()
     local entry key
     for entry; do property[${entry%%=*}]=${entry#*=}; done
-    for key in runner static sanitizers stdlib release debug machine compiler; do
+    for key in runner static sanitizers stdlib packages debug machine compiler; do
         [ -n "${property[$key]+x}" ] || harness_error "no $key among the program's properties: $*"
     done
     case ${property[runner]} in
@@ -156,7 +156,7 @@ program_facts() {
     libstdc++ | "") ;;
     *) harness_error "no standard library '${property[stdlib]}'" ;;
     esac
-    [ "$(yes_no "${property[release]}")" = yes ] || echo no-release
+    [ "$(yes_no "${property[packages]}")" = yes ] || echo no-packages
     [ "$(yes_no "${property[debug]}")" = yes ] || echo stripped
     valgrind_for "${property[machine]}" || echo no-valgrind
     [ -z "${property[machine]}" ] || echo "arch=${property[machine]}"
@@ -183,7 +183,7 @@ file_properties() {
         runner=none
         [ -n "$machine" ] || machine=$(uname -m)
     fi
-    (IFS=,; echo "runner=$runner static=$static sanitizers=${sanitizers[*]} stdlib=$stdlib release=no debug=$debug machine=$machine compiler=$compiler")
+    (IFS=,; echo "runner=$runner static=$static sanitizers=${sanitizers[*]} stdlib=$stdlib packages=no debug=$debug machine=$machine compiler=$compiler")
 }
 
 # --registry PLATFORM PROPERTY=VALUE...: the facts of the build's program,
