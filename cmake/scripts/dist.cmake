@@ -46,11 +46,11 @@ execute_process(
   COMMAND "${GIT}" -C "${SOURCE_DIR}" show "${commit}:NEWS.md"
   OUTPUT_VARIABLE news
   COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCH "\n## [^\n]*" heading "\n${news}")
-string(STRIP "${heading}" heading)
+# Its first line, with nothing above it.
+string(REGEX MATCH "^[^\n]*" heading "${news}")
 if(NOT heading STREQUAL "## ${version}")
-  message(FATAL_ERROR "NEWS.md's first heading is '${heading}', not '## ${version}': "
-                      "write the news of ${version} before its release")
+  message(FATAL_ERROR "NEWS.md's first line is '${heading}', not '## ${version}': "
+                      "write the news of ${version} at its top before its release")
 endif()
 
 set(tarball "${OUTPUT_DIR}/${NAME}.tar.gz")
