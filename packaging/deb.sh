@@ -162,8 +162,11 @@ check() {
     rm -rf "$scratch"
 
     build_log "${changes[0]}" "$(echo "$folder"/string-swap-demo-*/)" || status=1
-    echo "=== the .deb's SHA-256 file"
-    (cd "$folder" && sha256sum -c "$(basename "${debs[0]}").sha256") || status=1
+    echo "=== the .debs' SHA-256 files"
+    local deb
+    for deb in "$folder"/string-swap-demo*.deb; do
+        "$(dirname "${BASH_SOURCE[0]}")/check-sha256" "$deb" || status=1
+    done
 
     echo "=== hardening-check"
     program=$(mktemp -d -p "$folder")

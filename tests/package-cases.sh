@@ -4,16 +4,9 @@
 # Sourced by tests/cases.sh.
 
 # expect_checksum PACKAGE: the SHA-256 file beside PACKAGE vouches for it,
-# checked as a user checks a download, in the package's folder.
+# checked as a user checks a download.
 expect_checksum() {
-    local name
-    name=$(basename "$1")
-    if [ ! -f "$1.sha256" ]; then
-        fail "no $name.sha256 beside the package"
-        return
-    fi
-    (cd "$(dirname "$1")" && sha256sum --quiet -c "$name.sha256" >&2) ||
-        fail "$name does not match its SHA-256 file"
+    "$here/../packaging/check-sha256" "$1" || fail "$(basename "$1"): its SHA-256 file does not vouch for it"
 }
 
 # expect_stripped NM PROGRAM: PROGRAM has no symbol table left.

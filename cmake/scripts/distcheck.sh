@@ -17,13 +17,8 @@ fi
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 name=$(basename "$tarball" .tar.gz)
 
-# As a user checks the download: its SHA-256 file, in its folder.
-if [ ! -f "$tarball.sha256" ]; then
-    echo "distcheck: no $name.tar.gz.sha256 beside $name.tar.gz: keep the release's SHA-256 file with it (it is the download check)" >&2
-    exit 1
-fi
-(cd "$(dirname "$tarball")" && sha256sum --quiet -c "$name.tar.gz.sha256") ||
-    { echo "distcheck: $name.tar.gz does not match $name.tar.gz.sha256" >&2; exit 1; }
+# As a user checks the download: its SHA-256 file.
+"$(dirname "${BASH_SOURCE[0]}")/../../packaging/check-sha256" "$tarball" || exit 1
 # Every member as a user's umask would not change it: 0755 for the folders
 # and the scripts, 0644 for the rest.
 modes=$(tar -tvzf "$tarball" | awk '$1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--)$/ || ($1 ~ /^d/ && $6 !~ /\/$/) { print $1 " " $6 }')
