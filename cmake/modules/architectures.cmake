@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Reads cmake/architectures.txt, the Linux architectures' one table, for the
-# build.
+# cross toolchain file and the build alike.
 get_filename_component(STRING_SWAP_DEMO_ARCHITECTURES "${CMAKE_CURRENT_LIST_DIR}/../architectures.txt" ABSOLUTE)
 
 # string_swap_demo_architecture(FIELD VALUE PREFIX): the row whose FIELD
