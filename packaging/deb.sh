@@ -109,11 +109,19 @@ build_log() {
     echo "the build's $ran tests ran and passed"
 }
 
+# architecture ARCH COLUMN: the COLUMNth cell of the Debian architecture
+# ARCH's row in cmake/architectures.txt ("-" for none), or nothing.
+architecture() {
+    awk -F' [|] ' -v arch="$1" -v column="$2" '!/^#/ && $1 == arch { print $column }' \
+        "$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt"
+}
+
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
 # against PROGRAM, the package's own, under qemu-user for ARCH.
 emulated_cases() {
     local folder=$1 program=$2 cpu qemu tree status=0
-    cpu=$(dpkg-architecture -a "$3" -q DEB_HOST_GNU_CPU 2>/dev/null)
+    cpu=$(architecture "$3" 3)
+    [ -n "$cpu" ] || { echo "deb.sh: cmake/architectures.txt has no row for $3" >&2; exit 2; }
     qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
         { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
     tree=$(echo "$folder"/string-swap-demo-*/tests/cases.sh)
@@ -184,8 +192,9 @@ check() {
     for file in Scrt1.o crti.o crtn.o; do
         start_files+=("$("$triplet-g++" -print-file-name=$file)")
     done
+    local objects=("$folder"/string-swap-demo-*/obj-*/CMakeFiles/string-swap-demo.dir/src/*.o)
     bash "$(dirname "${BASH_SOURCE[0]}")/protections.sh" --pie ON --start-files "${start_files[*]}" \
-        --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
+        --objects "${objects[*]}" --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
         emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
     fi
@@ -196,8 +205,10 @@ check() {
 # protections that Debian's toolchains cannot give a program for ARCH; every
 # other protection the release's tool knows is required.
 hardening_exemptions() {
-    # Branch protection is arm64's (newer tools check it everywhere).
-    if [ "$1" != arm64 ] && [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
+    # Branch protection is where the architecture's flag is
+    # -mbranch-protection (newer tools check it everywhere).
+    if [[ $(architecture "$1" 6) != -mbranch-protection* ]] &&
+        [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
         echo --nobranchprotection
     fi
     # Control-flow protection is compiled in, but its ELF marking survives

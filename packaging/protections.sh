@@ -18,6 +18,10 @@
 #                    without the control-flow note is exempt only while one
 #                    of them lacks it too, since the linker keeps the note
 #                    only where every object carries it
+#   --objects "FILE..."
+#                    the program's own objects: that exemption holds only
+#                    while each of them carries the note, so compiled with
+#                    the protection
 #   --pie ON|OFF     whether the program must be position-independent
 #   --linker LD      the linker that made PROGRAM: a GOT outside GNU_RELRO is
 #                    exempt only while LD's own script for -z relro puts it
@@ -39,12 +43,13 @@
 set -uo pipefail
 export LC_ALL=C
 
-built="" strip="" start_files="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
+built="" strip="" start_files="" objects="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
 while [ $# -gt 1 ]; do
     case $1 in
     --built) built=$2 ;;
     --strip) strip=$2 ;;
     --start-files) start_files=$2 ;;
+    --objects) objects=$2 ;;
     --pie) pie=$2 ;;
     --linker) linker=$2 ;;
     --headers) headers=$2 ;;
@@ -136,6 +141,17 @@ fortifies_fprintf() {
     return "$status"
 }
 
+# without_note NOTE FILE...: the names of the FILEs that readelf finds no
+# NOTE in, each after a space.
+without_note() {
+    local note=$1 file
+    shift
+    for file in "$@"; do
+        [ -f "$file" ] || misuse "no file $file"
+        [[ $("$readelf" -n "$file" 2>/dev/null) == *"$note"* ]] || printf ' %s' "$(basename "$file")"
+    done
+}
+
 # The symbols of the program as built are PROGRAM's only if stripping it
 # gives PROGRAM's bytes.
 if [ -n "$built" ]; then
@@ -223,24 +239,26 @@ if [ "$format" = elf ]; then
         fail "no fortified call$where: $unfortified"
     fi
 
-    # Control-flow protection, where the architecture has a note for it.
-    case $machine in
-    *X86-64 | "Intel 80386") feature="x86 feature: IBT, SHSTK" ;;
-    AArch64) feature="AArch64 feature: BTI" ;;
-    *) feature="" ;;
-    esac
+    # Control-flow protection, where the architecture has a note for it: its
+    # row's CF_NOTE, found by readelf's name of the machine.
+    table=$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt
+    [ -f "$table" ] || misuse "no $table"
+    feature=$(awk -F' [|] ' -v machine="$machine" '!/^#/ && $5 == machine && $7 != "-" { print $7 }' "$table")
     if [ -n "$feature" ]; then
         if [[ $("$readelf" -n "$program") == *"$feature"* ]]; then
             ok "control-flow protection ($feature)"
         else
-            # Exempt only while the reason holds: some start file lacks it.
-            lacking=""
+            # Exempt only while the reason holds: the program's own objects
+            # carry it, and some start file lacks it.
+            [ -n "$objects" ] || misuse "without the $feature note, --objects must name the program's own objects"
             [ -n "$start_files" ] || misuse "without the $feature note, --start-files must name the start files"
-            for file in $start_files; do
-                [ -f "$file" ] || misuse "no start file $file"
-                [[ $("$readelf" -n "$file" 2>/dev/null) == *"$feature"* ]] || lacking+=" $(basename "$file")"
-            done
-            if [ -n "$lacking" ]; then
+            # shellcheck disable=SC2086 # lists of paths, one a word
+            unmarked=$(without_note "$feature" $objects) || exit 2
+            # shellcheck disable=SC2086
+            lacking=$(without_note "$feature" $start_files) || exit 2
+            if [ -n "$unmarked" ]; then
+                fail "no $feature note, nor in its own$unmarked: compiled without control-flow protection"
+            elif [ -n "$lacking" ]; then
                 ok "exempt from the $feature note: the start files$lacking lack it, so the linker drops it"
             else
                 fail "no $feature note, though every start file carries it: the exemption no longer holds"

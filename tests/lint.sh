@@ -17,7 +17,10 @@
 #                                         each Debian package of the build's test tools
 #                                         (TOOLS: CASE TOOL PACKAGE a line) is in
 #                                         debian/control's Build-Depends and on an apt
-#                                         line of the README or the workflows
+#                                         line of the README or the workflows; each
+#                                         row of cmake/architectures.txt but amd64 has
+#                                         its linux-DEBIAN presets, whose packages it
+#                                         gives, and each linux-* preset its row
 #        lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
@@ -26,7 +29,7 @@
 #                                         second before any output, nothing else done to
 #                                         a string, each inserted into std::cout and
 #                                         followed by std::endl (tests/source-structure.query)
-# environment: CLANG_FORMAT, SHELLCHECK, CLANG_QUERY  the tools to run (default: from PATH)
+# environment: CLANG_FORMAT, SHELLCHECK, CLANG_QUERY, CMAKE  the tools to run (default: from PATH)
 # exit status: 0 pass, 1 a finding, 77 skipped, 99 the harness failed.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -236,6 +239,24 @@ packages)
         [ "$count" -eq 1 ] ||
             fail "README.md shows '$line' $count times, not once (packaging/debian-packages.txt's readme-$([ "$n" = 1 ] && echo build || echo test) line)"
     done
+    # The cross builds' packages are their rows': every row but amd64 (the
+    # default preset's) has a linux-DEBIAN preset of each kind, and every
+    # linux-* preset names a row.
+    presets=$(LC_ALL=C "${CMAKE:-cmake}" --list-presets=all 2>&1) ||
+        harness_error "cmake cannot list the presets: $presets"
+    presets=$(awk '/^Available [a-z]+ presets:$/ { kind = $2 } /^  "/ { split($0, name, "\""); print kind, name[2] }' <<<"$presets")
+    table=cmake/architectures.txt
+    arches=$(awk -F' [|] ' '!/^#/ { print $1 }' "$table") || harness_error "cannot read $table"
+    for arch in $arches; do
+        [ "$arch" != amd64 ] || continue
+        for kind in configure build test package workflow; do
+            grep -qxF "$kind linux-$arch" <<<"$presets" || fail "$table's row $arch has no $kind preset linux-$arch"
+        done
+    done
+    while read -r kind name; do
+        [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
+            fail "the $kind preset $name names an architecture that $table lacks"
+    done <<<"$presets"
     while read -r case tool package; do
         # On every Debian system, and never a Build-Depends.
         if [ -z "$package" ] || [ "$package" = Essential ]; then

@@ -202,9 +202,14 @@ case_package() {
     expect_stripped "$NM" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -n "${ELF_TARGET:-}" ]; then
         expect_elf "${top[0]}/$PACKAGED_PROGRAM"
-        # The start files the link took, for the control-flow note's exemption.
-        local start_files
-        start_files=$(sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP" | grep -v "^$(dirname "$LINK_MAP")/" | xargs)
+        # The objects the link took, for the control-flow note's exemption:
+        # the program's own, in the build folder (named from there), and the
+        # start files.
+        local build loaded start_files objects
+        build=$(dirname "$LINK_MAP")
+        loaded=$(sed -nE 's|^LOAD ([^ ]+\.o)$|\1|p' "$LINK_MAP" | sed "s|^[^/]|$build/&|")
+        start_files=$(grep -v "^$build/" <<<"$loaded" | xargs)
+        objects=$(grep "^$build/" <<<"$loaded" | xargs)
         # Clang fortifies no fprintf: its program may call no fortified function.
         local exemption=()
         if has_fact clang; then
@@ -213,7 +218,7 @@ case_package() {
         fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
             --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            "${exemption[@]}"
+            --objects "$objects" "${exemption[@]}"
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then

@@ -4,6 +4,7 @@
 # toolchain and the target have it. A protection the packager's own
 # CXXFLAGS or LDFLAGS already mention, on or off, is theirs: it is left out
 # here, so that their word wins and nothing is given twice.
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 option(STRING_SWAP_DEMO_HARDENING
   "Compile and link the program with a distribution's protections (stack protector, fortified calls, full RELRO, ...)" ON)
 
@@ -30,20 +31,22 @@ function(string_swap_demo_harden target)
     set(theirs "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${config}}")
 
     # Each entry: compile or link, what marks the protection in the
-    # packager's flags, then the flag. Control-flow protection is x86's and
-    # arm64's own (Clang takes either flag anywhere, unused), and Windows
-    # has no use for it; there a new address each run (the .exe keeps its
-    # relocations for it), and no code run from data.
+    # packager's flags, then the flag. Control-flow protection is the
+    # architecture's own, as cmake/architectures.txt gives it (Clang takes
+    # any such flag anywhere, unused), and Windows has no use for it; there
+    # a new address each run (the .exe keeps its relocations for it), and no
+    # code run from data.
     set(entries
       "compile@stack-protector@-fstack-protector-strong"
       "compile@stack-clash-protection@-fstack-clash-protection")
     if(WIN32)
       list(APPEND entries "link@dynamicbase@-Wl,--dynamicbase" "link@nxcompat@-Wl,--nxcompat")
     else()
-      if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-        list(APPEND entries "compile@cf-protection@-fcf-protection")
-      elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-        list(APPEND entries "compile@branch-protection@-mbranch-protection=standard")
+      string_swap_demo_architecture(UNAME "${CMAKE_SYSTEM_PROCESSOR}" arch)
+      if(arch_CF_FLAG)
+        # -fcf-protection is marked by cf-protection, and so on.
+        string(REGEX REPLACE "^-[fm]([^=]+).*$" "\\1" mark "${arch_CF_FLAG}")
+        list(APPEND entries "compile@${mark}@${arch_CF_FLAG}")
       endif()
       list(APPEND entries "link@relro@-Wl,-z,relro" "link@-z.(now|lazy)@-Wl,-z,now"
         "link@execstack@-Wl,-z,noexecstack")

@@ -1,20 +1,25 @@
 # SPDX-License-Identifier: MIT
 # Cross-compiles for another Linux architecture with Debian's cross
 # compilers (g++-TRIPLE), and runs the program under qemu-user for the
-# tests. The preset names the target:
-#   STRING_SWAP_DEMO_TRIPLE  the GNU triple, such as aarch64-linux-gnu
-#   CMAKE_SYSTEM_PROCESSOR   what uname -m says there, such as aarch64
-#   STRING_SWAP_DEMO_QEMU    qemu-user's name for it, such as aarch64
+# tests. The preset names the target by Debian's name,
+# STRING_SWAP_DEMO_ARCH (arm64, ...), whose row of cmake/architectures.txt
+# gives the rest.
 set(CMAKE_SYSTEM_NAME Linux)
-if(NOT STRING_SWAP_DEMO_TRIPLE OR NOT STRING_SWAP_DEMO_QEMU)
-  message(FATAL_ERROR "linux-cross.cmake needs STRING_SWAP_DEMO_TRIPLE and STRING_SWAP_DEMO_QEMU")
+# The checks' own test projects read this file again, and need it too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STRING_SWAP_DEMO_ARCH)
+
+include("${CMAKE_CURRENT_LIST_DIR}/../modules/architectures.cmake")
+string_swap_demo_architecture(DEBIAN "${STRING_SWAP_DEMO_ARCH}" cross)
+if(NOT cross_TRIPLE)
+  list(JOIN cross_KNOWN ", " known)
+  message(FATAL_ERROR "STRING_SWAP_DEMO_ARCH is '${STRING_SWAP_DEMO_ARCH}', which "
+                      "${STRING_SWAP_DEMO_ARCHITECTURES} has no row for: it knows ${known}")
 endif()
-# The checks' own test projects read this file again, and need them too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES STRING_SWAP_DEMO_TRIPLE STRING_SWAP_DEMO_QEMU)
+# What uname -m says there, which names the archive.
+set(CMAKE_SYSTEM_PROCESSOR ${cross_UNAME})
+set(CMAKE_CXX_COMPILER ${cross_TRIPLE}-g++)
 
-set(CMAKE_CXX_COMPILER ${STRING_SWAP_DEMO_TRIPLE}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${STRING_SWAP_DEMO_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${cross_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -23,9 +28,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # qemu-user (Debian 13 on), or qemu-user-static (its -static names). -L
 # finds the target's dynamic loader and libraries, for a dynamic build.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(STRING_SWAP_DEMO_QEMU_EXECUTABLE
-    NAMES qemu-${STRING_SWAP_DEMO_QEMU} qemu-${STRING_SWAP_DEMO_QEMU}-static)
+  find_program(STRING_SWAP_DEMO_QEMU_EXECUTABLE NAMES qemu-${cross_QEMU} qemu-${cross_QEMU}-static)
   if(STRING_SWAP_DEMO_QEMU_EXECUTABLE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${STRING_SWAP_DEMO_QEMU_EXECUTABLE};-L;/usr/${STRING_SWAP_DEMO_TRIPLE}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${STRING_SWAP_DEMO_QEMU_EXECUTABLE};-L;/usr/${cross_TRIPLE}")
   endif()
 endif()
