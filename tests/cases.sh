@@ -231,8 +231,15 @@ if [ "${1:-}" = --all ]; then
     while IFS='|' read -r name labels _ skips; do
         [[ ,$labels, == *,"$2",* ]] || continue
         result=0
-        FACTS="${facts[*]}" SKIP_REASON=$(skip_reason "$skips" "${facts[@]}") bash "$here/cases.sh" "$name" "${@:3}" || result=$?
-        [ "$result" -eq 0 ] || [ "$result" -eq 77 ] || status=1
+        reason=$(skip_reason "$skips" "${facts[@]}")
+        FACTS="${facts[*]}" SKIP_REASON=$reason bash "$here/cases.sh" "$name" "${@:3}" || result=$?
+        # Only a case whose facts say it cannot apply may skip.
+        if [ "$result" -eq 77 ] && [ -z "$reason" ]; then
+            echo "FAIL: $name skipped, though its facts say it applies" >&2
+            status=1
+        elif [ "$result" -ne 0 ] && [ "$result" -ne 77 ]; then
+            status=1
+        fi
     done <<<"$rows"
     exit "$status"
 fi

@@ -209,10 +209,8 @@ case_member_swap() {
         cat gdb.log >&2
         harness_error "gdb wrote no report"
     fi
-    if [[ $(head -n 1 report) == "skip: "* ]]; then
-        echo "SKIP: member-swap: $(head -n 1 report | cut -c7-): tests/member-swap.py names each architecture's argument registers"
-        exit 77
-    fi
+    [[ $(head -n 1 report) != "skip: "* ]] ||
+        harness_error "$(head -n 1 report | cut -c7-): tests/member-swap.py names each architecture's argument registers"
     # GCC's sanitizer builds keep no location for main's strings; Clang's do.
     local operands="object first argument second"
     if has_fact sanitizers && ! has_fact clang; then
