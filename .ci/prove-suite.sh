@@ -6,7 +6,7 @@
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
-#   workflow preset, with the packages packaging/debian-packages names. A
+#   workflow preset, with the packages packaging/workflow-packages names. A
 #   workflow whose packages the release has no candidate for is skipped,
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the default workflow once more, as root in this chroot, where
@@ -90,7 +90,7 @@ inside_user() {
     # holds the README to it), each with the command below it.
     local n line
     for n in 1 2; do
-        line=$("$release/packaging/debian-packages" --readme "$n")
+        line=$("$release/packaging/workflow-packages" --readme "$n")
         grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
         apt+=("$line")
         commands+=("$(grep -A1 -xF -- "$line" "$readme" | sed -n 2p)")
@@ -127,14 +127,14 @@ inside_user() {
         # root below needs the default workflow's packages and git.
         workflows=()
         echo "workflows: run by the host, on this release's own toolchain"
-        mapfile -t available < <("$release/packaging/debian-packages" default)
+        mapfile -t available < <("$release/packaging/workflow-packages" default)
         apt-get install --no-install-recommends git "${available[@]}"
     else
         step "the workflows' packages"
         mapfile -t workflows < <(as_user "cd '$release' && cmake --list-presets=workflow" | sed -nE 's/^ +"([^"]+)".*/\1/p')
         for workflow in "${workflows[@]}"; do
             missing=()
-            for package in $("$release/packaging/debian-packages" "$workflow"); do
+            for package in $("$release/packaging/workflow-packages" "$workflow"); do
                 if has_candidate "$package"; then
                     available+=("$package")
                 else
@@ -401,7 +401,7 @@ echo "### $suite: a user's system"
 # This machine's architecture, and those of the packages the list names as
 # PACKAGE:ARCH.
 arches=$(dpkg --print-architecture)
-for arch in $("$top/packaging/debian-packages" --architectures); do
+for arch in $("$top/packaging/workflow-packages" --architectures); do
     arches+=,$arch
 done
 mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \

@@ -229,15 +229,15 @@ packages)
     # Build-Depends' package names, one a line.
     depends=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' "$control" | sed '$d' | sed 's/^Build-Depends://' |
         tr ',' '\n' | sed -E 's/^[[:space:]]+//; s/[[:space:]].*//' | grep -v '^$')
-    mapfile -t workflows < <(packaging/debian-packages --workflows)
-    listed=$(packaging/debian-packages "${workflows[@]}" | sed 's/:.*//') ||
-        harness_error "packaging/debian-packages cannot list the workflows' packages"
+    mapfile -t workflows < <(packaging/workflow-packages --workflows)
+    listed=$(packaging/workflow-packages "${workflows[@]}" | sed 's/:.*//') ||
+        harness_error "packaging/workflow-packages cannot list the workflows' packages"
     # The README shows the list's two apt lines as they are, each once.
     for n in 1 2; do
-        line=$(packaging/debian-packages --readme "$n") || harness_error "packaging/debian-packages has no README line $n"
+        line=$(packaging/workflow-packages --readme "$n") || harness_error "packaging/workflow-packages has no README line $n"
         count=$(grep -cxF -- "$line" README.md)
         [ "$count" -eq 1 ] ||
-            fail "README.md shows '$line' $count times, not once (packaging/debian-packages.txt's readme-$([ "$n" = 1 ] && echo build || echo test) line)"
+            fail "README.md shows '$line' $count times, not once (packaging/workflow-packages.txt's readme-$([ "$n" = 1 ] && echo build || echo test) line)"
     done
     # The cross builds' packages are their rows': every row but amd64 (the
     # default preset's) has a linux-DEBIAN preset of each kind, and every
@@ -265,7 +265,7 @@ packages)
         grep -qxF "$package" <<<"$depends" ||
             fail "$control's Build-Depends lacks $package, for $tool in the $case test"
         grep -qxF "$package" <<<"$listed" ||
-            fail "neither the README nor packaging/debian-packages.txt installs $package, for $tool in the $case test"
+            fail "neither the README nor packaging/workflow-packages.txt installs $package, for $tool in the $case test"
     done <"$3"
     ;;
 *) harness_error "no check named '$check'" ;;
