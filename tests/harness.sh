@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # expected_out, expected_error and nl come from cases.sh
+# shellcheck shell=bash disable=SC2154 # expected_out, expected_error, the statuses and nl come from cases.sh
 # SPDX-License-Identifier: MIT
 # The harness of the tests (tests/cases.sh, tests/lint.sh): how a case
 # passes, fails, skips or finds the harness itself at fault, how it
@@ -56,16 +56,16 @@ expect_status() {
 }
 
 # expect_normal LABEL STATUS: the run left the two lines in out, nothing in err
-# and exited 0.
+# and exited as a run that wrote them does.
 expect_normal() {
-    expect_status "$1" "$2" 0
+    expect_status "$1" "$2" "$expected_status"
     expect_bytes "$1" out "$expected_out"
     expect_bytes "$1" err ""
 }
 
 # expect_write_error LABEL STATUS REASON: the run reported its lost output.
 expect_write_error() {
-    expect_status "$1" "$2" 1
+    expect_status "$1" "$2" "$expected_error_status"
     expect_bytes "$1" err "$expected_error: $3$nl"
 }
 

@@ -5,10 +5,14 @@
 #
 # usage: lint.sh format SOURCE_DIR        clang-format finds nothing to change
 #        lint.sh shellcheck SOURCE_DIR    shellcheck finds nothing in any script
-#        lint.sh spdx SOURCE_DIR          every source, script and CMake file has
-#                                         an SPDX-License-Identifier line near its top
+#        lint.sh spdx SOURCE_DIR          every source, script, CMake file, table and
+#                                         template has an SPDX-License-Identifier line
+#                                         near its top
 #        lint.sh links SOURCE_DIR         every relative link in a tracked Markdown
-#                                         file names a file or folder that exists
+#                                         file names a file or folder that exists, and
+#                                         its anchor, into Markdown, a heading there
+#        lint.sh quotes SOURCE_DIR        the output lines, error line and statuses
+#                                         that the docs quote are tests/expected-output.sh's
 #        lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
@@ -97,8 +101,10 @@ shellcheck)
     ;;
 spdx)
     mapfile -t files < <(
-        tracked '*.cpp' '*.hpp' '*.c' '*.h' '*.cmake' '*.rc.in' CMakeLists.txt '*/CMakeLists.txt' \
-            packaging/debian/rules
+        # The sources, the CMake files, the tables (*.txt), the templates
+        # (*.in) and the matchers; Markdown, JSON, the Debian control files
+        # and the files of one value carry none.
+        tracked '*.cpp' '*.hpp' '*.c' '*.h' '*.py' '*.cmake' '*.txt' '*.in' '*.query' packaging/debian/rules
         scripts
     )
     [ ${#files[@]} -gt 0 ] || harness_error "no source is tracked"
@@ -107,17 +113,148 @@ spdx)
             fail "no SPDX-License-Identifier line near the top of $file"
     done
     ;;
+quotes)
+    # What the docs quote of the program, held to tests/expected-output.sh,
+    # to which the process cases hold the program. Each row below: a file,
+    # and the kinds of quote it must hold. Every file's prose is read
+    # whatever its row says: each "string-swap-demo: " begins the error
+    # line, "exits N" and "exit status N" give a failed write's status, and
+    # "status N in a shell" SIGPIPE's.
+    # shellcheck source=tests/expected-output.sh
+    . "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
+    out=$(printf '%s\n' "${expected_lines[@]}")
+    name=${expected_error%%: *}
+    # text FILE: FILE as prose: the manual's font and quote escapes undone,
+    # debian/control's description alone.
+    text() {
+        case $1 in
+        *.1.in) sed -E 's/\\f[BIRP]//g; s/\\\(lq|\\\(rq/"/g; s/\\-/-/g' "$1" ;;
+        */control) sed -n '/^Description:/,$p' "$1" | sed 's/^ //' ;;
+        *) cat "$1" ;;
+        esac
+    }
+    # examples FILE: its examples, each ended by a \036: the Markdown's
+    # unlabelled code blocks, the manual's .nf blocks. A line "$ COMMAND" is
+    # typed; the lines after it are what COMMAND writes.
+    examples() {
+        case $1 in
+        *.md) awk '/^ *```/ { if (state == 1) printf "\036"; state = state ? 0 : ($0 ~ /^ *```$/ ? 1 : 2); next }
+                state == 1 { sub(/^ +/, ""); print }' "$1" ;;
+        *) text "$1" | awk '/^\.nf$/ { state = 1; next } /^\.fi$/ { state = 0; printf "\036"; next } state' ;;
+        esac
+    }
+    # written FILE COMMAND WRITTEN ERRORED: what an example says COMMAND
+    # wrote: `echo $?` the status of the run before it (ERRORED: yes when
+    # the example shows the error line), anything else the two lines or
+    # the error line.
+    written() {
+        local first=${3%%$'\n'*} want=$expected_status
+        # shellcheck disable=SC2016 # the command as typed
+        if [ "$2" = 'echo $?' ]; then
+            [ "$4" = no ] || want=$expected_error_status
+            [ "$3" = "$want" ] || fail "$1: an example gives the status as '$3', not $want"
+        elif [ "$3" = "$out" ]; then
+            found[blocks]+=o
+        elif [ "$3" = "$first" ] && [[ $first == "$expected_error: "?* ]]; then
+            found[blocks]+=e
+        else
+            fail "$1: an example shows '${3//$'\n'/\\n}', neither the two lines nor the error line"
+        fi
+    }
+    while read -r file kinds; do
+        [ -f "$file" ] || harness_error "no $file"
+        declare -A found=()
+        prose=$(text "$file" | tr -s '\n ' '  ')
+        rest=$prose
+        while [[ $rest == *"$name: "* ]]; do
+            rest=${rest#*"$name: "}
+            found[errors]+=x
+            [[ "$name: $rest" == "$expected_error"* ]] ||
+                fail "$file quotes the error line as '$name: ${rest:0:40}', not '$expected_error'"
+        done
+        while read -r status; do
+            found[statuses]+=x
+            [ "$status" = "$expected_error_status" ] ||
+                fail "$file gives a failed write's status as $status, not $expected_error_status"
+        done < <(grep -oE '(exits|exit status) [0-9]+' <<<"$prose" | awk '{ print $NF }')
+        while read -r status; do
+            found[sigpipe]+=x
+            [ "$status" = "$expected_sigpipe_status" ] ||
+                fail "$file gives SIGPIPE's status as $status, not $expected_sigpipe_status"
+        done < <(grep -oE 'status [0-9]+ in a shell' <<<"$prose" | awk '{ print $2 }')
+        for kind in $kinds; do
+            case $kind in
+            blocks)
+                while IFS= read -r -d $'\036' block; do
+                    errored=no
+                    [[ $block != *"$expected_error: "* ]] || errored=yes
+                    command="" lines=""
+                    while IFS= read -r line; do
+                        if [[ $line == '$ '* ]]; then
+                            [ -z "$lines" ] || written "$file" "$command" "${lines%$'\n'}" "$errored"
+                            command=${line#'$ '} lines=""
+                        else
+                            lines+=$line$'\n'
+                        fi
+                    done <<<"${block%$'\n'}"
+                    [ -z "$lines" ] || written "$file" "$command" "${lines%$'\n'}" "$errored"
+                done < <(examples "$file")
+                [[ ${found[blocks]:-} == *o* && ${found[blocks]} == *e* ]] ||
+                    fail "$file has no example of the two lines and of the error line"
+                found[blocks]=x
+                ;;
+            strings)
+                # The strings as it builds them, then maybe as it prints them.
+                strings=$(text "$file" | grep -v '^\.' | grep -oE '"[^"]*"' | tr -d '"' | paste -sd '|')
+                want="${expected_lines[1]}|${expected_lines[0]}"
+                [ "$strings" = "$want" ] || [ "$strings" = "$want|${expected_lines[0]}|${expected_lines[1]}" ] ||
+                    fail "$file quotes the strings as '$strings', not '$want' (built), then maybe '${expected_lines[0]}|${expected_lines[1]}' (printed)"
+                found[strings]=x
+                ;;
+            exit-items)
+                # The EXIT STATUS section's .TP items, in order.
+                items=$(awk '/^\.SH / { section = $0 } section == ".SH EXIT STATUS" && tp && /^\.B / { print $2 }
+                    { tp = /^\.TP/ }' "$file" | paste -sd ' ')
+                [ "$items" = "$expected_status $expected_error_status" ] ||
+                    fail "$file's EXIT STATUS lists '$items', not '$expected_status $expected_error_status'"
+                found[exit-items]=x
+                ;;
+            esac
+            [ -n "${found[$kind]:-}" ] || fail "$file quotes no $kind"
+        done
+        unset found
+    done <<EOF
+README.md blocks strings errors statuses sigpipe
+packaging/string-swap-demo.1.in blocks strings exit-items errors statuses sigpipe
+packaging/debian/control strings statuses
+BUILDING.md
+EOF
+    ;;
 links)
+    # slugs FILE: the anchors of FILE's headings, as GitHub makes them:
+    # lower case, punctuation but - and _ dropped, each space a -, and a
+    # heading met before gets -1, -2, ...
+    slugs() {
+        awk '/^ *```/ { fenced = !fenced } !fenced && /^#+ / { sub(/^#+ +/, ""); print }' "$1" |
+            tr '[:upper:]' '[:lower:]' | tr -d '!"#$%&'\''()*+,./:;<=>?@[\\]^`{|}~' | tr ' ' - |
+            awk '{ n = seen[$0]++; print n ? $0 "-" n : $0 }'
+    }
     mapfile -t files < <(tracked '*.md')
     [ ${#files[@]} -gt 0 ] || harness_error "no Markdown file is tracked"
     for file in "${files[@]}"; do
-        # The targets of [text](target) and ![text](target), without anchors.
+        # The targets of [text](target) and ![text](target); an anchor, into
+        # a Markdown file (this one when the target is #anchor alone), names
+        # one of its headings.
         while IFS= read -r target; do
             case $target in
             http://* | https://* | mailto:* | '') continue ;;
             esac
-            [ -e "$(dirname "$file")/$target" ] || fail "$file links to $target, which does not exist"
-        done < <(grep -oE '\]\([^) ]+\)' "$file" | sed -E 's/^\]\(//; s/\)$//; s/#.*//')
+            path=${target%%#*} to=$file
+            [ -z "$path" ] || to=$(dirname "$file")/$path
+            [ -e "$to" ] || { fail "$file links to $target, which does not exist"; continue; }
+            [[ $target == *#* && $to == *.md ]] || continue
+            slugs "$to" | grep -qxF -- "${target#*#}" || fail "$file links to $target, and $to has no such heading"
+        done < <(grep -oE '\]\([^) ]+\)' "$file" | sed -E 's/^\]\(//; s/\)$//')
     done
     ;;
 clang-symbols)

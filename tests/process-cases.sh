@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # here, program, runner, run, lines, nl and expected_out come from cases.sh
+# shellcheck shell=bash disable=SC2154 # here, program, runner, run, lines, nl, expected_out and the statuses come from cases.sh
 # SPDX-License-Identifier: MIT
 # Process cases: the program run the way a shell user runs it, on every
 # platform. Sourced by tests/cases.sh.
@@ -96,7 +96,7 @@ case_terminal() {
     # -e keeps colours and other attributes, so only plain text matches.
     printf '%s\n' "$screen" >screen || harness_error "cannot write the screen"
     expect_bytes "on a terminal, the screen" screen "$(printf '%s\n' "${lines[@]}")
-exit status 0
+exit status $expected_status
 "
 }
 
@@ -221,7 +221,7 @@ operands $operands
 before object \"${lines[1]}\" ${#lines[1]} argument \"${lines[0]}\" ${#lines[0]}
 after object \"${lines[0]}\" ${#lines[0]} argument \"${lines[1]}\" ${#lines[1]}
 allocations 0
-exit 0
+exit $expected_status
 "
     expect_bytes "the member swap under gdb" out "$expected_out"
     expect_bytes "the member swap under gdb" err ""
@@ -261,7 +261,7 @@ write_error_rows() {
     # With nowhere to report it, the exit status still tells.
     closed_premise 1 2 >&- 2>&- || harness_error "$(closed_premise_broken "stdout and stderr")"
     with_locale "$locale" "${user_env[@]}" "${run[@]}" >&- 2>&-
-    expect_status "$locale: stdout and stderr closed" $? 1
+    expect_status "$locale: stdout and stderr closed" $? "$expected_error_status"
 
     rm -f err
     with_locale "$locale" "${run[@]}" >/dev/full 2>err
@@ -327,7 +327,7 @@ case_broken_pipe() {
     exec 4<>fifo 5>fifo 4<&- || harness_error "cannot open the FIFO"
     "${run[@]}" >&5 2>err
     status=$?
-    expect_status "a reader that has gone" "$status" $((128 + 13))
+    expect_status "a reader that has gone" "$status" "$expected_sigpipe_status"
     expect_bytes "a reader that has gone" err ""
 
     # A caller that ignores SIGPIPE hands that on: the write fails instead.

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl, expected_out and expected_error come from cases.sh
+# shellcheck shell=bash disable=SC2154 # program, runner, run, lines, nl, expected_out, expected_error and the statuses come from cases.sh
 # SPDX-License-Identifier: MIT
 # Windows cases: the .exe under cmd, and its PE image, version information
 # and manifest. Sourced by tests/cases.sh.
@@ -15,7 +15,7 @@ case_cmd_redirect() {
     "${runner[@]}" cmd /c check.bat >levels 2>err
     status=$?
     expect_status "cmd /c check.bat" "$status" 0
-    expect_bytes "%ERRORLEVEL% after a full device, then after a full run" levels "1${nl}0${nl}"
+    expect_bytes "%ERRORLEVEL% after a full device, then after a full run" levels "$expected_error_status$nl$expected_status$nl"
     expect_bytes "cmd /c with > Z:\dev\full" err "$expected_error: No space left on device$nl"
     expect_bytes "cmd /c with > out.txt" out.txt "$expected_out"
 }
@@ -138,11 +138,11 @@ case_windows_streams() {
     while IFS='|' read -r label stdout stderr want_status want; do
         check_launch "$label" nul "$stdout" "$stderr" "$want_status" "$want"
     done <<EOF
-stdout and stderr null|null|null|1|nothing
-stdout null|null|pipe|1|Bad file descriptor
-stderr null|file:out.txt|null|0|lines
-stdout on a full device|device:Z:\\dev\\full|pipe|1|No space left on device
-stdout a pipe whose reader has gone|gone-reader|pipe|1|Invalid argument
+stdout and stderr null|null|null|$expected_error_status|nothing
+stdout null|null|pipe|$expected_error_status|Bad file descriptor
+stderr null|file:out.txt|null|$expected_status|lines
+stdout on a full device|device:Z:\\dev\\full|pipe|$expected_error_status|No space left on device
+stdout a pipe whose reader has gone|gone-reader|pipe|$expected_error_status|Invalid argument
 EOF
 }
 
@@ -157,7 +157,7 @@ case_msvcrt_flush() {
     # To a file: Wine's own processes may outlive the program.
     WINEDEBUG=-all,+relay "${run[@]}" >out 2>relay.log
     status=$?
-    expect_status "under the relay log" "$status" 0
+    expect_status "under the relay log" "$status" "$expected_status"
     expect_bytes "under the relay log" out "$expected_out"
     grep -q 'Call msvcrt\.__getmainargs(' relay.log || harness_error "the relay log has no call of msvcrt.__getmainargs"
     awk '

@@ -5,7 +5,9 @@
 # read-only, configured out of tree with the plain commands a user types,
 # built, tested and installed into a staging folder, all as an unprivileged
 # user (nobody, when this runs as root, since root writes through read-only
-# modes). A build that writes into its source tree fails here.
+# modes). A build that writes into its source tree fails here. The README's
+# uninstall commands, run on an install of their own, leave only the folders
+# it says.
 #
 # usage: cmake/scripts/distcheck.sh TARBALL
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
@@ -60,6 +62,18 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipe
     . "$NAME/tests/expected-output.sh"
     [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
+    # The install and uninstall of the README, into a prefix of its own: the
+    # manifest names the files under the prefix, never under a DESTDIR.
+    cmake --install build --prefix "$HOME/installed" --strip >/dev/null
+    grep -E "^sudo (xargs rm|rmdir) " "$NAME/README.md" | sed "s/^sudo //; s|/usr/local|$HOME/installed|g" | bash -eu
+    if [ -n "$(find installed ! -type d)" ]; then
+        echo "distcheck: the uninstall of the README leaves files:" >&2
+        find installed ! -type d >&2
+        exit 1
+    fi
+    left=$(cd installed && find . -mindepth 1 -type d | LC_ALL=C sort | paste -sd " ")
+    [ "$left" = "./bin ./share ./share/doc ./share/man ./share/man/man1" ] ||
+        { echo "distcheck: the uninstall of the README leaves $left, not bin, share/doc and share/man/man1" >&2; exit 1; }
 '; then
     echo "distcheck: $name FAILED" >&2
     exit 1
