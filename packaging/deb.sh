@@ -12,7 +12,8 @@
 #          when it is given.
 #        packaging/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), blhc and the
-#          test count on the build log, and hardening-check and
+#          test count on the build log, the .deb's files against
+#          packaging/manifests/deb.txt, and hardening-check and
 #          protections.sh on the packaged program; for a cross-built
 #          package, the process cases against its program under qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
@@ -181,6 +182,10 @@ check() {
     for deb in "$folder"/string-swap-demo*.deb; do
         "$(dirname "${BASH_SOURCE[0]}")/check-sha256" "$deb" || status=1
     done
+
+    echo "=== the .deb's files, against packaging/manifests/deb.txt"
+    "$(dirname "${BASH_SOURCE[0]}")/check-manifest" "$(dirname "${BASH_SOURCE[0]}")/manifests/deb.txt" "${debs[0]}" ||
+        status=1
 
     echo "=== hardening-check"
     program=$(mktemp -d -p "$folder")

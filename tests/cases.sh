@@ -22,11 +22,13 @@
 #                also takes CPACK, CPACK_CONFIG and PACKAGED_PROGRAM)
 #   COPYRIGHT    the copyright line the program's version information carries (pe-image)
 #   MANUAL       the configured manual page (manual)
-#   CPACK, CPACK_CONFIG, PACKAGE_NAME, PACKAGED_PROGRAM, PACKAGED_FILES, NM
+#   CPACK, CPACK_CONFIG, PACKAGE_NAME, PACKAGED_PROGRAM, NM
 #                cpack, the build's CPackConfig.cmake, the archive's name,
-#                where the program lies in it, every file it holds (both
-#                relative to its top folder), and nm for the program's
-#                format (package)
+#                where the program lies in it (relative to its top folder),
+#                and nm for the program's format (package)
+#   PACKAGE_MANIFEST, MANIFEST_VALUES
+#                the archive's manifest (packaging/manifests/), and its
+#                placeholders' NAME=VALUEs, split by spaces (package)
 #   READELF, ELF_TARGET, STATIC, PIE
 #                readelf, the class, byte order and machine the program must
 #                have, and ON or OFF: whether the build asks for a static

@@ -14,41 +14,22 @@ expect_stripped() {
     [ -z "$("$1" "$2" 2>/dev/null)" ] || fail "the packaged program $2 is not stripped"
 }
 
-# expect_members ARCHIVE PROGRAM: every member of ARCHIVE is owned by 0/0,
-# so that it unpacks as root to files root owns, whoever made it; and its
-# mode is 0755 for PROGRAM (the member's path below the top folder) and any
-# folder, 0644 for the rest.
+# expect_members ARCHIVE: ARCHIVE's members, their modes and owners, are
+# PACKAGE_MANIFEST's; and a zip, whose listing shows no owner, stores none,
+# so that it unpacks as root to files root owns, whoever made it.
 expect_members() {
-    local listing report owners modes
-    case $1 in
-    *.tar.gz)
-        need tar
-        listing=$(tar --numeric-owner -tvzf "$1") || harness_error "tar cannot list $1"
-        owners=$(awk '{ print $2 }' <<<"$listing" | sort -u)
-        [ "$owners" = 0/0 ] || fail "$1 names owners other than 0/0: $owners"
-        modes=$(awk '{ print $1 " " $6 }' <<<"$listing")
-        ;;
-    *.zip)
+    require_env PACKAGE_MANIFEST MANIFEST_VALUES
+    local report owners values
+    if [[ $1 == *.zip ]]; then
         need zipinfo
         # Info-ZIP's Unix extra fields are the ones that carry a uid and gid.
         report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
         owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
         [ -z "$owners" ] || fail "$1 stores the members' Unix owners:$nl$owners"
-        listing=$(zipinfo "$1") || harness_error "zipinfo cannot list $1"
-        modes=$(awk 'NF >= 9 && $1 ~ /^[-d]/ { print $1 " " $NF }' <<<"$listing")
-        ;;
-    *) harness_error "no member check for $1" ;;
-    esac
-    [ -n "$modes" ] || harness_error "no members listed in $1"
-    local mode path want
-    while read -r mode path; do
-        case $mode:${path#*/} in
-        d*) want=drwxr-xr-x ;;
-        *:"$2") want=-rwxr-xr-x ;;
-        *) want=-rw-r--r-- ;;
-        esac
-        [ "$mode" = "$want" ] || fail "$1: $path is $mode, not $want"
-    done <<<"$modes"
+    fi
+    read -ra values <<<"$MANIFEST_VALUES"
+    "$here/../packaging/check-manifest" "$PACKAGE_MANIFEST" "$1" "${values[@]}" ||
+        fail "$(basename "$1") does not hold what $(basename "$PACKAGE_MANIFEST") names (above)"
 }
 
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
@@ -160,7 +141,7 @@ expect_buildinfo() {
 }
 
 case_package() {
-    require_env PACKAGED_PROGRAM PACKAGED_FILES NM
+    require_env PACKAGED_PROGRAM NM
     local archives top
     rm -rf unpacked
     mkdir unpacked || harness_error "cannot make a folder"
@@ -177,7 +158,7 @@ case_package() {
         fail "the archive is named $(basename "${archives[0]}"), not $PACKAGE_NAME"
     expect_checksum "${archives[0]}"
     expect_buildinfo "${archives[0]}"
-    expect_members "${archives[0]}" "$PACKAGED_PROGRAM"
+    expect_members "${archives[0]}"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)
@@ -185,10 +166,6 @@ case_package() {
         fail "the archive has no single top folder"
         return
     fi
-    (cd "${top[0]}" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >files
-    # shellcheck disable=SC2086 # a list of paths without spaces, one a word
-    printf '%s\n' $PACKAGED_FILES >expected-files
-    cmp -s expected-files files || fail "the archive holds other files than expected:$nl$(diff expected-files files)"
     [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
         fail "no $PACKAGED_PROGRAM in the archive"
         return

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # distcheck: proves a source tarball as a user meets it. Its SHA-256 file
-# vouches for it, and its members' modes are 0755 or 0644. It is unpacked, made
-# read-only, configured out of tree with the plain commands a user types,
-# built, tested and installed into a staging folder, all as an unprivileged
-# user (nobody, when this runs as root, since root writes through read-only
-# modes). A build that writes into its source tree fails here. The README's
-# uninstall commands, run on an install of their own, leave only the folders
-# it says.
+# vouches for it, and its members are packaging/manifests/source.txt's. It is
+# unpacked, made read-only, configured out of tree with the plain commands a
+# user types, built, tested and installed into a staging folder, all as an
+# unprivileged user (nobody, when this runs as root, since root writes
+# through read-only modes). A build that writes into its source tree fails
+# here, and so does a staged file of another mode than 0755 (a folder or a
+# program) or 0644. The README's uninstall commands, run on an install of
+# their own, leave only the folders it says.
 #
 # usage: cmake/scripts/distcheck.sh TARBALL
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
@@ -21,10 +22,9 @@ name=$(basename "$tarball" .tar.gz)
 
 # As a user checks the download: its SHA-256 file.
 "$(dirname "${BASH_SOURCE[0]}")/../../packaging/check-sha256" "$tarball" || exit 1
-# Every member as a user's umask would not change it: 0755 for the folders
-# and the scripts, 0644 for the rest.
-modes=$(tar -tvzf "$tarball" | awk '$1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--)$/ || ($1 ~ /^d/ && $6 !~ /\/$/) { print $1 " " $6 }')
-[ -z "$modes" ] || { echo "distcheck: members of $name.tar.gz with modes other than 0755 and 0644:" >&2; echo "$modes" >&2; exit 1; }
+# Its members, each with its mode and owner, are the manifest's.
+"$(dirname "${BASH_SOURCE[0]}")/../../packaging/check-manifest" \
+    "$(dirname "${BASH_SOURCE[0]}")/../../packaging/manifests/source.txt" "$tarball" "VERSION=${name##*-}" || exit 1
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -59,6 +59,11 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipe
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
         [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
     done
+    # Whatever the umask: folders and programs 0755, the rest 0644.
+    bin="./${prefix#/}/bin/*"
+    modes=$(cd stage && find . -mindepth 1 \( \( -type d ! -perm 0755 \) -o \( -type f -path "$bin" ! -perm 0755 \) \
+        -o \( -type f ! -path "$bin" ! -perm 0644 \) -o \( ! -type d ! -type f \) \) -printf "%M %P\n")
+    [ -z "$modes" ] || { echo "distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:" >&2; echo "$modes" >&2; exit 1; }
     . "$NAME/tests/expected-output.sh"
     [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
