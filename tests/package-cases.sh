@@ -211,14 +211,14 @@ case_package() {
         start_files=$(grep -v "^$build/" <<<"$loaded" | xargs)
         objects=$(grep "^$build/" <<<"$loaded" | xargs)
         # Clang fortifies no fprintf: its program may call no fortified function.
+        require_env COMPILER
         local exemption=()
         if has_fact clang; then
-            require_env COMPILER
             exemption=(--compiler "$COMPILER")
         fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
             --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            --objects "$objects" "${exemption[@]}"
+            --objects "$objects" --cxx "$COMPILER" "${exemption[@]}"
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then
