@@ -23,6 +23,11 @@
 #                    while each of them carries the note, so compiled with
 #                    the protection
 #   --pie ON|OFF     whether the program must be position-independent
+#   --cxx "CXX FLAG..."
+#                    the compiler that linked PROGRAM, with its flags: a static
+#                    program at a fixed address is exempt from being a PIE
+#                    only while CXX -print-file-name=rcrt1.o finds no file,
+#                    the start file every static PIE needs
 #   --linker LD      the linker that made PROGRAM: a GOT outside GNU_RELRO is
 #                    exempt only while LD's own script for -z relro puts it
 #                    there (riscv64's, in binutils 2.40)
@@ -43,7 +48,7 @@
 set -uo pipefail
 export LC_ALL=C
 
-built="" strip="" start_files="" objects="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
+built="" strip="" cxx="" start_files="" objects="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
 while [ $# -gt 1 ]; do
     case $1 in
     --built) built=$2 ;;
@@ -51,6 +56,7 @@ while [ $# -gt 1 ]; do
     --start-files) start_files=$2 ;;
     --objects) objects=$2 ;;
     --pie) pie=$2 ;;
+    --cxx) cxx=$2 ;;
     --linker) linker=$2 ;;
     --headers) headers=$2 ;;
     --compiler) compiler=$2 ;;
@@ -206,13 +212,37 @@ if [ "$format" = elf ]; then
         fi
     fi
 
-    # Position-independent (ELF type DYN) where the build asks for it.
+    # Position-independent (ELF type DYN) where the build asks for it. A
+    # static PIE relocates itself, with no loader to resolve a symbol: only
+    # by its own load address (RELATIVE, and RELR's packed ones), through
+    # its ifunc resolvers (IRELATIVE), or not at all (NONE).
     case ${pie}:$type in
-    ON:DYN) ok "position-independent" ;;
-    OFF:EXEC | :*) ;;
+    ON:DYN | OFF:EXEC | :*) ;;
     ON:*) fail "of ELF type $type, not position-independent (DYN)" ;;
     *) fail "of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
     esac
+    if [ "$static:$type" = yes:DYN ]; then
+        relocations=$("$readelf" -rW "$program") || misuse "$readelf cannot read $program's relocations"
+        others=$(awk '$1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9a-f]+$/ && $3 ~ /^R_/ { print $3 }' <<<"$relocations" |
+            grep -vE '^R_[A-Z0-9_]+_(I?RELATIVE|NONE)$' | sort -u | xargs)
+        if [ -n "$others" ]; then
+            fail "a static PIE with relocations beyond relative ones, which its start-up does not apply: $others"
+        else
+            ok "position-independent, a static PIE with relative relocations only"
+        fi
+    elif [ "$pie:$type" = ON:DYN ]; then
+        ok "position-independent"
+    elif [ "$static:$type" = yes:EXEC ] && [ "$pie" != ON ]; then
+        # Exempt only while no static PIE links: the toolchain lacks its start file.
+        [ -n "$cxx" ] || misuse "a static program at a fixed address needs --cxx, the compiler that linked it"
+        # shellcheck disable=SC2086 # the compiler and its flags, a word each
+        rcrt1=$($cxx -print-file-name=rcrt1.o) || misuse "the compiler '$cxx' cannot look for rcrt1.o"
+        if [[ $rcrt1 == /* ]] && [ -f "$rcrt1" ]; then
+            fail "at a fixed address (EXEC), and $rcrt1 is there: a static PIE links, the exemption no longer holds"
+        else
+            ok "exempt from position independence: no rcrt1.o in $(basename "${cxx%% *}")'s C library, so no static PIE links"
+        fi
+    fi
 
     # The stack protector and the fortified calls, in the program's own code.
     # (A C library whose long double is IEEE binary128, as ppc64el's is on

@@ -48,6 +48,43 @@ expect_elf() {
     fi
 }
 
+# runs_natively: a program for ELF_TARGET runs on this machine's own kernel,
+# without an emulator: it is of this machine's architecture, or i686 on an
+# x86_64 one, as on a 64-bit PC.
+runs_natively() {
+    local machine=${ELF_TARGET##*, } host
+    host=$(uname -m)
+    [ "$host:$machine" = "x86_64:Intel 80386" ] && return 0
+    [ "$machine" = "$(awk -F' [|] ' -v uname="$host" '!/^#/ && $2 == uname { print $5 }' "$here/../cmake/architectures.txt")" ]
+}
+
+# expect_new_addresses PROGRAM: PROGRAM, a PIE, starts at a new address each
+# run, as gdb sees its first instruction (with gdb's own ASLR switch off).
+# An i686 program's address has 8 bits of randomness: four runs, not two,
+# leave a sound program one chance in 2^24 to fail, not one in 256.
+expect_new_addresses() {
+    need gdb
+    [ "$(cat /proc/sys/kernel/randomize_va_space 2>/dev/null)" = 2 ] ||
+        harness_error "ASLR is off here (kernel.randomize_va_space is not 2): no run of a PIE moves"
+    # personality(2)'s ADDR_NO_RANDOMIZE, as setarch -R sets it for its children.
+    if ((16#$(cat /proc/self/personality) & 0x0040000)); then
+        harness_error "ASLR is off for this process (ADDR_NO_RANDOMIZE, setarch -R): no run of a PIE moves"
+    fi
+    local start first="" seen=""
+    # gdb's $pc, not the shell's.
+    # shellcheck disable=SC2016
+    local print_start='printf "start %#lx\n", $pc'
+    for _ in 1 2 3 4; do
+        start=$(gdb -batch -nx -ex 'set disable-randomization off' -ex starti -ex "$print_start" \
+            "$1" </dev/null 2>/dev/null | sed -nE 's/^start (0x[0-9a-f]+)$/\1/p')
+        [ -n "$start" ] || harness_error "gdb cannot start $1"
+        seen+=" $start"
+        [ -n "$first" ] || first=$start
+        [ "$start" = "$first" ] || return 0
+    done
+    fail "the packaged program, built as a PIE, starts at one address each run:$seen"
+}
+
 # expect_notices NOTICES: the third-party notices name exactly the packages,
 # versions and files that the linker took code from, as its map file
 # records it, each package with its copyright file.
@@ -188,14 +225,17 @@ case_package() {
         start_files=$(grep -v "^$build/" <<<"$loaded" | xargs)
         objects=$(grep "^$build/" <<<"$loaded" | xargs)
         # Clang fortifies no fprintf: its program may call no fortified function.
+        require_env COMPILER
         local exemption=()
         if has_fact clang; then
-            require_env COMPILER
             exemption=(--compiler "$COMPILER")
         fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
             --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            --objects "$objects" "${exemption[@]}"
+            --objects "$objects" --cxx "$COMPILER" "${exemption[@]}"
+        if [ "${PIE:-}" = ON ] && runs_natively; then
+            expect_new_addresses "${top[0]}/$PACKAGED_PROGRAM"
+        fi
     fi
     check_normal "the unpacked program" "${runner[@]}" "${top[0]}/$PACKAGED_PROGRAM"
     if [ -w /dev/full ]; then

@@ -10,7 +10,7 @@ set(STRING_SWAP_DEMO_STATIC AUTO CACHE STRING
   "Link the program statically: AUTO where a static C++ program links, ON always, OFF never")
 set_property(CACHE STRING_SWAP_DEMO_STATIC PROPERTY STRINGS AUTO ON OFF)
 set(STRING_SWAP_DEMO_PIE AUTO CACHE STRING
-  "Link a static program as a static PIE: AUTO where one links and runs (native builds), ON always, OFF never")
+  "Link a static program as a static PIE: AUTO where one links and runs, ON always, OFF never")
 set_property(CACHE STRING_SWAP_DEMO_PIE PROPERTY STRINGS AUTO ON OFF)
 
 # What the link probes build: a C++ program that prints with the runtimes the
@@ -107,30 +107,39 @@ endfunction()
 # new address each run (ASLR), and registers no frame tables at start-up as
 # -static's crtbeginT.o does, which newer libgcc (GCC 13 on) makes slow;
 # packed relative relocations halve what it relocates instead. Each is kept
-# only where a probe links and runs.
+# only where a probe links and runs, a cross build's under its emulator.
 function(string_swap_demo_static_pie options)
-  set(want ${STRING_SWAP_DEMO_PIE})
-  if(want STREQUAL "AUTO")
-    # No start-up is measured for an emulated target: it keeps -static.
-    if(CMAKE_CROSSCOMPILING)
-      set(want OFF)
-    else()
-      set(want ON)
-    endif()
-  endif()
   set(chosen -static)
   set(pie OFF)
-  if(want)
+  set(reason "")
+  # A static PIE starts from the C library's rcrt1.o: without it, none links.
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=rcrt1.o
+    OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -dumpmachine
+    OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT STRING_SWAP_DEMO_PIE)
+    # OFF: asked for -static.
+  elseif(NOT IS_ABSOLUTE "${rcrt1}")
+    set(reason "no rcrt1.o in ${triple}'s C library")
+  elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(reason "no CMAKE_CROSSCOMPILING_EMULATOR to run a static PIE probe")
+  else()
     foreach(candidate "-static-pie;-Wl,-z,pack-relative-relocs" "-static-pie")
       string(MAKE_C_IDENTIFIER "STRING_SWAP_DEMO_RUNS_${candidate}" cached)
       if(NOT DEFINED ${cached})
+        # A linker that ignores an option says so, in the C locale's words
+        # (aarch64's binutils 2.40 ignores -z pack-relative-relocs).
+        set(user_lc_all "$ENV{LC_ALL}")
+        set(ENV{LC_ALL} C)
         try_run(runs links SOURCE_FROM_CONTENT static-pie-probe.cpp "${string_swap_demo_probe}"
           COMPILE_DEFINITIONS -fPIE
           LINK_OPTIONS ${candidate}
           COMPILE_OUTPUT_VARIABLE compile_output
           RUN_OUTPUT_VARIABLE run_output)
+        set(ENV{LC_ALL} "${user_lc_all}")
         set(works OFF)
-        if(links AND runs EQUAL 0 AND run_output STREQUAL "x\n")
+        if(links AND runs EQUAL 0 AND run_output STREQUAL "x\n" AND NOT compile_output MATCHES "warning: -z [^ ]+ ignored")
           set(works ON)
         endif()
         set(${cached} ${works} CACHE INTERNAL "Whether a static C++ program linked with ${candidate} runs")
@@ -141,13 +150,19 @@ function(string_swap_demo_static_pie options)
         break()
       endif()
     endforeach()
-    if(NOT pie AND STRING_SWAP_DEMO_PIE)
-      message(FATAL_ERROR "STRING_SWAP_DEMO_PIE is ON, but no static PIE links and runs here: "
-                          "configure with -DSTRING_SWAP_DEMO_PIE=AUTO to link with -static")
+    if(NOT pie)
+      set(reason "no static PIE probe links and runs")
     endif()
   endif()
-  list(JOIN chosen " " shown)
-  message(STATUS "Linking statically: ${shown}")
+  if(reason STREQUAL "")
+    list(JOIN chosen " " shown)
+    message(STATUS "Linking statically for ${CMAKE_SYSTEM_PROCESSOR}: ${shown}")
+  elseif(STRING_SWAP_DEMO_PIE STREQUAL "AUTO")
+    message(STATUS "Linking statically for ${CMAKE_SYSTEM_PROCESSOR}: ${reason}: linking with -static")
+  else()
+    message(FATAL_ERROR "STRING_SWAP_DEMO_PIE is ON, but ${reason} for ${CMAKE_SYSTEM_PROCESSOR}: "
+                        "configure with -DSTRING_SWAP_DEMO_PIE=AUTO to link with -static")
+  endif()
   set(${options} ${chosen} PARENT_SCOPE)
   set(STRING_SWAP_DEMO_PROGRAM_IS_PIE ${pie} PARENT_SCOPE)
 endfunction()
