@@ -18,31 +18,8 @@
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
 #   UNDER_WINE   yes when the runner is Wine
 #   VERSION      the version the build was configured with
-#   OBJDUMP      objdump that reads the program's format (pe-image, which
-#                also takes CPACK, CPACK_CONFIG and PACKAGED_PROGRAM)
-#   COPYRIGHT    the copyright line the program's version information carries (pe-image)
-#   MANUAL       the configured manual page (manual)
-#   CPACK, CPACK_CONFIG, PACKAGE_NAME, PACKAGED_PROGRAM, NM
-#                cpack, the build's CPackConfig.cmake, the archive's name,
-#                where the program lies in it (relative to its top folder),
-#                and nm for the program's format (package)
-#   PACKAGE_MANIFEST, MANIFEST_VALUES
-#                the archive's manifest (packaging/manifests/), and its
-#                placeholders' NAME=VALUEs, split by spaces (package)
-#   READELF, ELF_TARGET, STATIC, PIE
-#                readelf, the class, byte order and machine the program must
-#                have, and ON or OFF: whether the build asks for a static
-#                program, and for a position-independent one (empty: either)
-#                (package, not on Windows)
-#   STRIP, OBJDUMP, LINKER, HEADERS, COMPILER
-#                the build's strip, objdump and linker, its C library's
-#                header folders (pe-image), and its compiler with the
-#                fortifying flags: packaging/protections.sh reads the
-#                packaged program with them (package, pe-image)
-#   PACKAGED_NOTICES, LINK_MAP
-#                where the third-party notices lie in the archive, and the
-#                linker's map of the program they must name (package)
-#   LAUNCHER     tests/launcher.cpp's exe (windows-streams; stdin under Wine)
+#   and the variables of single cases (the package case's cpack, readelf and
+#   manifest, ...), which tests/CMakeLists.txt sets on each and says there
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
 # Every run of a case works in a folder of its own, made in the current one.
