@@ -213,22 +213,21 @@ if [ "$format" = elf ]; then
     fi
 
     # Position-independent (ELF type DYN) where the build asks for it. A
-    # static PIE relocates itself, with no loader to resolve a symbol: only
-    # by its own load address (RELATIVE, and RELR's packed ones), through
-    # its ifunc resolvers (IRELATIVE), or not at all (NONE).
+    # static PIE relocates itself at start-up, with no loader to find a
+    # symbol elsewhere: each symbol its relocations name must be its own
+    # (RELATIVE ones name none; s390x and riscv64 keep some R_*_64).
     case ${pie}:$type in
     ON:DYN | OFF:EXEC | :*) ;;
     ON:*) fail "of ELF type $type, not position-independent (DYN)" ;;
     *) fail "of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
     esac
     if [ "$static:$type" = yes:DYN ]; then
-        relocations=$("$readelf" -rW "$program") || misuse "$readelf cannot read $program's relocations"
-        others=$(awk '$1 ~ /^[0-9a-f]+$/ && $2 ~ /^[0-9a-f]+$/ && $3 ~ /^R_/ { print $3 }' <<<"$relocations" |
-            grep -vE '^R_[A-Z0-9_]+_(I?RELATIVE|NONE)$' | sort -u | xargs)
-        if [ -n "$others" ]; then
-            fail "a static PIE with relocations beyond relative ones, which its start-up does not apply: $others"
+        symbols=$("$readelf" --dyn-syms -W "$program") || misuse "$readelf cannot read $program's symbols"
+        undefined=$(awk '$7 == "UND" && $5 == "GLOBAL" && $8 != "" { print $8 }' <<<"$symbols" | sort -u | xargs)
+        if [ -n "$undefined" ]; then
+            fail "a static PIE whose relocations need symbols from elsewhere, which no loader resolves: $undefined"
         else
-            ok "position-independent, a static PIE with relative relocations only"
+            ok "position-independent, a static PIE that relocates against itself alone"
         fi
     elif [ "$pie:$type" = ON:DYN ]; then
         ok "position-independent"
