@@ -88,10 +88,13 @@ for package in "${packages[@]}"; do
     {
         echo
         echo "=== ${package%:*} ${versions[$package]}"
-        # A cross toolchain's C library is built from the same glibc source.
-        case ${package%:*} in
-        libc6-dev-*-cross) source=glibc source_version=${versions[$package]%cross*} ;;
-        esac
+        # A cross toolchain's C library is built by a source package of its
+        # own from glibc's, whose version dpkg records in Built-Using.
+        built_by=""
+        if [ "$source" != glibc ]; then
+            glibc=$(dpkg-query -W -f '${Built-Using}' "$package" | sed -nE 's/(^|.*, )glibc \(= ([^)]+)\).*/\2/p')
+            [ -z "$glibc" ] || built_by="$source $source_version" source=glibc source_version=$glibc
+        fi
         if [ "$source" = glibc ]; then
             echo
             echo "The GNU C Library is under the GNU Lesser General Public License, version"
@@ -103,6 +106,13 @@ for package in "${packages[@]}"; do
             echo
             echo "    debsnap --verbose glibc $source_version"
             echo
+            if [ -n "$built_by" ]; then
+                echo "This build of it is Debian's source package $built_by's, which"
+                echo "builds it from that source; its own source is fetched the same way:"
+                echo
+                echo "    debsnap --verbose $built_by"
+                echo
+            fi
             echo "To relink $name with a modified C library, install that library as the"
             echo "system's static C library and build the program again from its own source"
             echo "release, $name-$version.tar.gz, offered from the same place as this"

@@ -122,12 +122,21 @@ expect_notices() {
     expect_bytes "the libraries the notices name" linked "$want"
     local copyright licence source
     for package in "${!files[@]}"; do
-        # glibc's corresponding source, by the one command that fetches it.
+        # glibc's corresponding source, by the one command that fetches it,
+        # as dpkg records it: the package's source, or for a cross
+        # toolchain's C library, the glibc it was built from and its own.
+        local offers=() glibc offer
         source=$(dpkg-query -W -f '${source:Package} ${source:Version}' "$package")
+        glibc=$(dpkg-query -W -f '${Built-Using}' "$package" | sed -nE 's/(^|.*, )glibc \(= ([^)]+)\).*/\2/p')
         if [ "${source% *}" = glibc ]; then
-            grep -qxF "    debsnap --verbose glibc ${source#* }" "$1" ||
-                fail "the notices do not offer glibc ${source#* }'s source by debsnap"
+            offers=("$source")
+        elif [ -n "$glibc" ]; then
+            offers=("glibc $glibc" "$source")
         fi
+        for offer in "${offers[@]}"; do
+            grep -qxF "    debsnap --verbose $offer" "$1" ||
+                fail "the notices do not offer ${offer}'s source by debsnap, as dpkg records it for ${package%:*}"
+        done
         copyright=/usr/share/doc/${package%:*}/copyright
         if ! grep -qxF -- "--- $copyright" "$1"; then
             fail "the notices do not carry ${package%:*}'s copyright file"
