@@ -107,8 +107,8 @@ for package in "${packages[@]}"; do
             echo "    debsnap --verbose glibc $source_version"
             echo
             if [ -n "$built_by" ]; then
-                echo "This build of it is Debian's source package $built_by's, which"
-                echo "builds it from that source; its own source is fetched the same way:"
+                echo "This architecture's build of it comes from that source by Debian's"
+                echo "source package $built_by, whose own source is fetched the same way:"
                 echo
                 echo "    debsnap --verbose $built_by"
                 echo
