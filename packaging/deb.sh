@@ -116,18 +116,11 @@ build_log() {
     echo "the build's tests: $((registered - $(grep -c . <<<"$skipped"))) passed, skipped: ${skipped:-none}"
 }
 
-# architecture ARCH COLUMN: the COLUMNth cell of the Debian architecture
-# ARCH's row in cmake/architectures.txt ("-" for none), or nothing.
-architecture() {
-    awk -F' [|] ' -v arch="$1" -v column="$2" '!/^#/ && $1 == arch { print $column }' \
-        "$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt"
-}
-
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
 # against PROGRAM, the package's own, under qemu-user for ARCH.
 emulated_cases() {
     local folder=$1 program=$2 cpu qemu tree status=0
-    cpu=$(architecture "$3" 3)
+    cpu=$("$(dirname "${BASH_SOURCE[0]}")/architecture" DEBIAN "$3" QEMU)
     [ -n "$cpu" ] || { echo "deb.sh: cmake/architectures.txt has no row for $3" >&2; exit 2; }
     qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
         { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
@@ -218,7 +211,7 @@ check() {
 hardening_exemptions() {
     # Branch protection is where the architecture's flag is
     # -mbranch-protection (newer tools check it everywhere).
-    if [[ $(architecture "$1" 6) != -mbranch-protection* ]] &&
+    if [[ $("$(dirname "${BASH_SOURCE[0]}")/architecture" DEBIAN "$1" CF_FLAG) != -mbranch-protection* ]] &&
         [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
         echo --nobranchprotection
     fi

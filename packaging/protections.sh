@@ -270,9 +270,8 @@ if [ "$format" = elf ]; then
 
     # Control-flow protection, where the architecture has a note for it: its
     # row's CF_NOTE, found by readelf's name of the machine.
-    table=$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt
-    [ -f "$table" ] || misuse "no $table"
-    feature=$(awk -F' [|] ' -v machine="$machine" '!/^#/ && $5 == machine && $7 != "-" { print $7 }' "$table")
+    feature=$("$(dirname "${BASH_SOURCE[0]}")/architecture" ELF "$machine" CF_NOTE) ||
+        misuse "cannot read the table of architectures"
     if [ -n "$feature" ]; then
         if [[ $("$readelf" -n "$program") == *"$feature"* ]]; then
             ok "control-flow protection ($feature)"

@@ -78,11 +78,10 @@ skip_reason() {
     done
 }
 
-# architecture COLUMN VALUE COLUMN2: cmake/architectures.txt's COLUMN2 on the
-# row whose COLUMN is VALUE (1 Debian's name, 2 uname -m's, 5 readelf's).
+# architecture FIELD VALUE COLUMN: the table of architectures' COLUMN on
+# the row whose FIELD is VALUE.
 architecture() {
-    awk -F ' [|] ' -v from="$1" -v key="$2" -v to="$3" '!/^#/ && $from == key { print $to; exit }' \
-        "$here/../cmake/architectures.txt" || harness_error "cannot read cmake/architectures.txt"
+    "$here/../packaging/architecture" "$@" || harness_error "cannot read cmake/architectures.txt"
 }
 
 # valgrind_for MACHINE: Debian has valgrind for MACHINE (uname -m's name):
@@ -91,7 +90,7 @@ valgrind_for() {
     local control=$here/../packaging/debian/control line arch
     line=$(grep -E '^(Build-Depends:)?[[:space:]]+valgrind\b' "$control") || return 1
     [[ $line == *"valgrind ["* ]] || return 0
-    arch=$(architecture 2 "$1" 1)
+    arch=$(architecture UNAME "$1" DEBIAN)
     line=${line#*valgrind [}
     [ -n "$arch" ] && [[ " ${line%%]*} " == *" $arch "* ]]
 }
@@ -157,7 +156,7 @@ file_properties() {
     # std::__1, libc++'s inline namespace.
     ! grep -q '^_ZNSt3__1' <<<"$symbols" || stdlib=libc++
     [[ $(readelf -p .comment "$1" 2>/dev/null) != *"clang version"* ]] || compiler=clang
-    machine=$(architecture 5 "$(sed -nE 's/^ +Machine: +//p' <<<"$elf")" 2)
+    machine=$(architecture ELF "$(sed -nE 's/^ +Machine: +//p' <<<"$elf")" UNAME)
     if [ $# -eq 1 ]; then
         runner=none
         [ -n "$machine" ] || machine=$(uname -m)

@@ -383,7 +383,7 @@ packages)
         harness_error "cmake cannot list the presets: $presets"
     presets=$(awk '/^Available [a-z]+ presets:$/ { kind = $2 } /^  "/ { split($0, name, "\""); print kind, name[2] }' <<<"$presets")
     table=cmake/architectures.txt
-    arches=$(awk -F' [|] ' '!/^#/ { print $1 }' "$table") || harness_error "cannot read $table"
+    arches=$(packaging/architecture DEBIAN) || harness_error "cannot read $table"
     for arch in $arches; do
         [ "$arch" != amd64 ] || continue
         for kind in configure build test package workflow; do

@@ -55,7 +55,7 @@ runs_natively() {
     local machine=${ELF_TARGET##*, } host
     host=$(uname -m)
     [ "$host:$machine" = "x86_64:Intel 80386" ] && return 0
-    [ "$machine" = "$(awk -F' [|] ' -v uname="$host" '!/^#/ && $2 == uname { print $5 }' "$here/../cmake/architectures.txt")" ]
+    [ "$machine" = "$("$here/../packaging/architecture" UNAME "$host" ELF)" ]
 }
 
 # expect_new_addresses PROGRAM: PROGRAM, a PIE, starts at a new address each
