@@ -113,14 +113,16 @@ function(string_swap_demo_static_pie options)
   set(pie OFF)
   set(reason "")
   # A static PIE starts from the C library's rcrt1.o: without it, none links.
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=rcrt1.o
-    OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -dumpmachine
-    OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(STRING_SWAP_DEMO_PIE)
+    separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=rcrt1.o
+      OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
   if(NOT STRING_SWAP_DEMO_PIE)
     # OFF: asked for -static.
   elseif(NOT IS_ABSOLUTE "${rcrt1}")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${flags} -dumpmachine
+      OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     set(reason "no rcrt1.o in ${triple}'s C library")
   elseif(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     set(reason "no CMAKE_CROSSCOMPILING_EMULATOR to run a static PIE probe")
