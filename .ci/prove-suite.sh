@@ -160,8 +160,7 @@ inside_user() {
                 runnable+=("$workflow")
             fi
         done
-        local jobs=$((CTEST_PARALLEL_LEVEL > 2 ? CTEST_PARALLEL_LEVEL / 2 : 2))
-        as_user "cd '$source' && CTEST_PARALLEL_LEVEL=$CTEST_PARALLEL_LEVEL .ci/workflows.sh $jobs ${runnable[*]}" ||
+        as_user "cd '$source' && .ci/workflows.sh ${runnable[*]}" ||
             failed+=(workflows)
         # The start-up goals, each preset's on this release's own toolchain.
         local preset goal goal_printf figures line
@@ -237,7 +236,7 @@ previous_release() {
 # previous_packages FOLDER: the previous release's .debs in FOLDER, built
 # once here, without their tests, for every suite's upgrade test.
 previous_packages() {
-    local folder=$1 previous commit tree
+    local folder=$1 previous commit
     read -r previous commit < <(previous_release)
     [ -n "${commit:-}" ] || { echo "NEWS.md names no commit for the release before this one" >&2; return 1; }
     echo "the previous release, $previous, from commit $commit"
@@ -245,9 +244,9 @@ previous_packages() {
     mkdir -p "$folder/source"
     git -C "$top" -c tar.umask=022 archive --format=tar "--prefix=string-swap-demo-$previous/" "$commit" |
         gzip -9n >"$folder/source/string-swap-demo-$previous.tar.gz" || return 1
-    tree=$(bash "$top/packaging/deb.sh" source "$folder/source/string-swap-demo-$previous.tar.gz" "$folder/source") ||
+    DEB_BUILD_OPTIONS=nocheck DEB_BUILD_PROFILES=nocheck \
+        bash "$top/packaging/deb.sh" build "$folder/source/string-swap-demo-$previous.tar.gz" "$folder/source" ||
         return 1
-    (cd "$tree" && env -u MAKEFLAGS DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck) || return 1
     mv "$folder"/source/string-swap-demo*_"$previous"-*.deb "$folder/"
     rm -rf "$folder/source"
     echo "$previous" >"$folder/version"
@@ -292,7 +291,7 @@ options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='
     --dpkgopt=force-unsafe-io
     --customize-hook="copy-in $work/$name $work/prove-suite.sh $work/source.bundle /srv")
 inside() {
-    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 CTEST_PARALLEL_LEVEL=$(nproc) bash /srv/prove-suite.sh --inside $1 /srv/$name $suite $host_ran_workflows"
+    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/prove-suite.sh --inside $1 /srv/$name $suite $host_ran_workflows"
 }
 export TMPDIR=$work
 

@@ -3,20 +3,20 @@
 # Runs workflow presets, each with its log in build/logs/PRESET.log, printed
 # whole as it ends. lint, default and dist, where named, run first, one at
 # a time: they are cheap, so a mistake fails in a minute, and distcheck
-# shares dist's folder. The rest run side by side, JOBS at a time.
+# shares dist's folder. The rest run side by side, half as many as there
+# are cores, and two even on two cores: much of a workflow's time is spent
+# waiting on Wine, qemu and strace. Each one's tests run as many at once as
+# there are cores, unless CTEST_PARALLEL_LEVEL says otherwise.
 #
-# usage: .ci/workflows.sh JOBS PRESET...
+# usage: .ci/workflows.sh PRESET...
 # exit status: 0 every workflow passed, 1 one did not, 2 misuse.
 set -uo pipefail
-if [ $# -lt 2 ] || ! [ "$1" -ge 1 ] 2>/dev/null; then
-    echo "usage: .ci/workflows.sh JOBS PRESET..." >&2
-    exit 2
-fi
-jobs=$1
-shift
+[ $# -ge 1 ] || { echo "usage: .ci/workflows.sh PRESET..." >&2; exit 2; }
+cores=$(nproc)
+jobs=$((cores > 2 ? cores / 2 : 2))
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 2
 mkdir -p build/logs
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cores}
 
 first=() rest=()
 for preset in lint default dist; do
