@@ -5,10 +5,9 @@
 # among them.
 #
 # The first build is the workflows', in build/ of this clean clone. The
-# second runs as
-# another user (nobody, when the caller is root; root in a user namespace of
-# its own otherwise), at least two seconds later (a zip's times have
-# two-second steps), in another folder (on a tmpfs when /dev/shm takes it),
+# second runs as another user (nobody, when the caller is root; root in a
+# user namespace of its own otherwise), at least two seconds later (a zip's
+# times have two-second steps), in another folder (on a tmpfs when /dev/shm takes it),
 # under another umask, time zone and locale: it makes the source tarball from
 # a clone of its own, then builds from that tarball unpacked, without git
 # history, as a user of the release would. Neither sees SOURCE_DATE_EPOCH, so
