@@ -205,7 +205,7 @@ if [ "$format" = elf ]; then
             ok "exempt from full RELRO:$partial lies outside GNU_RELRO because $(basename "$linker")'s own script for -z relro puts .got after it"
         elif [ -n "$partial" ]; then
             fail "partial RELRO:$partial outside GNU_RELRO stays writable"
-        elif grep -q '(DYNAMIC)' <<<"$elf" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$elf"; then
+        elif grep -q '^Dynamic section at offset' <<<"$elf" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$elf"; then
             fail "no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO"
         else
             ok "full RELRO, bound at start-up"

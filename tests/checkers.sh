@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release's checkers held to their word: each is given a package made
-# here with one fault, and must refuse it with the line the table names;
-# made whole, the same package must pass. The packages are made from the
-# manifests themselves, of placeholder files, so that a manifest's change
-# changes the fixtures with it.
+# The release's checkers held to their word: each is given a package or a
+# program made here with one fault, and must refuse it with the line the
+# table names; made whole, the same must pass. The packages are made from
+# the manifests themselves, of placeholder files, so that a manifest's
+# change changes the fixtures with it. The programs are built by the
+# build's own compiler, each without one protection, or with an
+# exemption's reason made false.
 #
 # usage: tests/checkers.sh FOLDER KIND...
-#   the table's rows of each KIND (tarball, zip, deb, source, notices), in a
-#   folder of its own made in FOLDER, removed at the end.
-# environment: SKIP_REASON, when set, says why this build cannot run them.
+#   the tables' rows of each KIND (tarball, zip, deb, source, notices, elf,
+#   pe), in a folder of its own made in FOLDER, removed at the end.
+# environment: SKIP_REASON, when set, says why this build cannot run them;
+#   for elf and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
+#   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
 #   77 skipped.
 set -u
@@ -23,7 +27,7 @@ kinds=" $* "
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
 values=(VERSION=9.9.9 UNAME=fixture)
-failures=0 ran=0
+failures=0 ran=0 cf_flag=""
 
 # package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb or
 # source) as its manifest names it, but with FAULT (none, extra, missing
@@ -92,6 +96,20 @@ EOF
     echo "License: see /usr/share/common-licenses/No-Such-Licence" >notices/pkg/copyright
 }
 
+# judge LABEL STATUS WANT: the checker that exited with STATUS, its errors
+# in err, passed where WANT is -, or else refused with the line WANT.
+judge() {
+    if [ "$3" = - ]; then
+        [ "$2" -eq 0 ] && [ ! -s err ] && { echo "pass: $1: passed"; return; }
+        echo "FAIL: $1: refused, with status $2:" >&2
+    else
+        [ "$2" -eq 1 ] && grep -qxF -- "$3" err && { echo "pass: $1: refused"; return; }
+        echo "FAIL: $1: status $2, and not the line '$3':" >&2
+    fi
+    cat err >&2
+    failures=$((failures + 1))
+}
+
 # The fixtures, split by |: KIND, FAULT, MEMBER, and the line the checker
 # must print (- where it must pass).
 while IFS='|' read -r kind fault member want; do
@@ -106,17 +124,7 @@ while IFS='|' read -r kind fault member want; do
         pkg=$(package "$kind" "$fault" "$member") || exit 2
         "$root/packaging/check-manifest" "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}" >/dev/null 2>err
     fi
-    status=$?
-    if [ "$want" = - ]; then
-        [ "$status" -eq 0 ] && [ ! -s err ] && { echo "pass: $label: passed"; continue; }
-        echo "FAIL: $label: refused, with status $status:" >&2
-    else
-        want=${want//@HERE@/$PWD}
-        [ "$status" -eq 1 ] && grep -qxF -- "$want" err && { echo "pass: $label: refused"; continue; }
-        echo "FAIL: $label: status $status, and not the line '$want':" >&2
-    fi
-    cat err >&2
-    failures=$((failures + 1))
+    judge "$label" $? "${want//@HERE@/$PWD}"
 done <<'EOF'
 tarball|none||-
 tarball|extra|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra, which packaging/manifests/tarball.txt does not name
@@ -135,6 +143,122 @@ source|extra|string-swap-demo-9.9.9/CMakeUserPresets.json|FAIL: string-swap-demo
 source|missing|string-swap-demo-9.9.9/packaging/source-date-epoch|FAIL: packaging/manifests/source.txt names string-swap-demo-9.9.9/packaging/source-date-epoch, which string-swap-demo-9.9.9.tar.gz does not hold
 source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.tar.gz holds string-swap-demo-9.9.9/tests/cases.sh as -rw------- 0/0, and packaging/manifests/source.txt names it as -rwxr-xr-x 0/0
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
+EOF
+
+# The programs' source: a buffer for the stack protector to guard, a call
+# that glibc and MinGW-w64 both fortify, and, with -DWX, a section both
+# writable and executable; with -DUNRESOLVED, a call of a function that no
+# object defines.
+cat >program.cpp <<'EOF'
+#include <cstdio>
+#include <cstring>
+#ifdef WX
+asm(".section .wx,\"awx\"\n.byte 0xc3\n.text");
+#endif
+#ifdef UNRESOLVED
+extern "C" int missing_elsewhere();
+#endif
+int main(int argc, char **argv) {
+    char line[16];
+    std::strcpy(line, argv[argc - 1]);
+#ifdef UNRESOLVED
+    if (argc > 9) return missing_elsewhere();
+#endif
+    return std::printf("%s\n", line) < 0;
+}
+EOF
+
+# program KIND NAME LINK FLAG...: NAME built from program.cpp, with every
+# protection but those FLAGs turn off, LINK (pie, static-pie, static or
+# fixed, for elf) deciding how; NAME.built keeps its symbols, NAME is
+# stripped, NAME.o is its object and NAME.starts the start files the link
+# took, for the control-flow note's exemption.
+# shellcheck disable=SC2054 # a linker flag's commas are its own
+program() {
+    local kind=$1 name=$2 link=$3 flags
+    shift 3
+    flags=(-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+    if [ "$kind" = pe ]; then
+        flags+=(-static -Wl,--dynamicbase -Wl,--nxcompat)
+    else
+        [ -z "$cf_flag" ] || flags+=("$cf_flag")
+        flags+=(-Wl,-z,relro,-z,now -Wl,-z,noexecstack)
+        case $link in
+        pie) flags+=(-fPIE -pie) ;;
+        static-pie) flags+=(-fPIE -static-pie) ;;
+        static) flags+=(-static) ;;
+        fixed) flags+=(-fno-PIE -no-pie) ;;
+        esac
+    fi
+    # shellcheck disable=SC2086 # the compiler and its flags, a word each
+    if ! { $CXX "${flags[@]}" "$@" -c program.cpp -o "$name.o" &&
+        $CXX "${flags[@]}" "$@" "$name.o" -o "$name.built" -Wl,--trace >"$name.trace" &&
+        "$STRIP" -o "$name" "$name.built"; }; then
+        echo "checkers.sh: $CXX cannot build the fixture $name" >&2
+        exit 2
+    fi
+    grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" | xargs >"$name.starts"
+}
+
+# The programs, split by |: KIND, NAME, LINK (as for program), the flags
+# that take a protection away, more of protections.sh's options, and the
+# line it must print (- where it must pass). @CF_OFF@ is the flag that turns
+# the architecture's control-flow protection off, and its rows are only
+# where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
+# static PIE's start file.
+if [[ $kinds == *" elf "* || $kinds == *" pe "* ]]; then
+    for tool in CXX STRIP OBJDUMP; do
+        [ -n "${!tool:-}" ] || { echo "checkers.sh: $tool must name the build's tool" >&2; exit 2; }
+    done
+    triple=$($CXX -dumpmachine) || exit 2
+    cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
+    cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
+    rcrt1=$($CXX -print-file-name=rcrt1.o) || exit 2
+fi
+while IFS='|' read -r kind name link flags options want; do
+    [[ $kinds == *" $kind "* ]] || continue
+    [[ -n $cf_flag || "$flags$options$want" != *@CF_* ]] || continue
+    ran=$((ran + 1))
+    flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
+    [ "$kind" = elf ] || name=$name.exe
+    # shellcheck disable=SC2086 # the row's flags, a word each
+    program "$kind" "$name" "$link" $flags
+    options=${options//@CXX@/$CXX}
+    args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
+        --start-files "$(cat "$name.starts")")
+    if [ "$kind" = elf ]; then
+        args+=(--readelf "${READELF:?READELF must name the build\'s readelf}" --pie ON)
+    else
+        args+=(--headers "${HEADERS:?HEADERS must name the C library\'s header folders}")
+    fi
+    # The row's options, after the defaults, which they override; a
+    # quoted option's words stay one.
+    eval "args+=($options)"
+    want=${want//@CF_NOTE@/$cf_note}
+    bash "$root/packaging/protections.sh" "${args[@]}" "$name" >/dev/null 2>err
+    judge "$kind, $name" $? "${want//@RCRT1@/$rcrt1}"
+done <<'EOF'
+elf|whole|pie|||-
+elf|static-whole|static-pie|||-
+elf|execstack|pie|-Wl,-z,execstack||FAIL: execstack: the stack is executable (GNU_STACK RWE)
+elf|no-relro|pie|-Wl,-z,norelro||FAIL: no-relro: no GNU_RELRO header: no RELRO
+elf|lazy|pie|-Wl,-z,lazy|--linker ld|FAIL: lazy: partial RELRO: .got.plt outside GNU_RELRO stays writable
+elf|lazy-no-plt|pie|-Wl,-z,lazy -fno-plt||FAIL: lazy-no-plt: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO
+elf|fixed|fixed|||FAIL: fixed: of ELF type EXEC, not position-independent (DYN)
+elf|static-fixed|static||--pie OFF --cxx '@CXX@'|FAIL: static-fixed: at a fixed address (EXEC), and @RCRT1@ is there: a static PIE links, the exemption no longer holds
+elf|unresolved|static-pie|-DUNRESOLVED -Wl,--unresolved-symbols=ignore-all -Wl,--export-dynamic||FAIL: unresolved: a static PIE whose relocations need symbols from elsewhere, which no loader resolves: missing_elsewhere
+elf|no-ssp|pie|-fno-stack-protector||FAIL: no-ssp: no stack protector: __stack_chk_fail is not imported
+elf|static-no-ssp|static-pie|-fno-stack-protector||FAIL: static-no-ssp: no stack protector in main: it never calls __stack_chk_fail
+elf|no-fortify|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -D_FORTIFY_SOURCE=2'|FAIL: no-fortify: no fortified call: no __*_chk function is imported
+elf|other-build|static-pie||--built unresolved.built|FAIL: other-build: is not unresolved.built stripped: its code cannot be told from the build's symbols
+elf|no-cf|pie|@CF_OFF@||FAIL: no-cf: no @CF_NOTE@ note, nor in its own no-cf.o: compiled without control-flow protection
+elf|no-cf-marked-starts|pie|@CF_OFF@|--objects whole.o --start-files whole.o|FAIL: no-cf-marked-starts: no @CF_NOTE@ note, though every start file carries it: the exemption no longer holds
+pe|whole||||-
+pe|no-dynamicbase||-Wl,--disable-dynamicbase||FAIL: no-dynamicbase.exe: no DYNAMIC_BASE in its DllCharacteristics
+pe|no-nxcompat||-Wl,--disable-nxcompat||FAIL: no-nxcompat.exe: no NX_COMPAT in its DllCharacteristics
+pe|wx||-DWX||FAIL: wx.exe: sections both writable and executable: .wx
+pe|no-ssp||-fno-stack-protector||FAIL: no-ssp.exe: no stack protector in main: it never calls __stack_chk_fail
+pe|no-fortify||-U_FORTIFY_SOURCE||FAIL: no-fortify.exe: no fortified call in main, which calls strcpy unfortified
 EOF
 [ "$ran" -gt 0 ] || { echo "checkers.sh: the table has no rows of$kinds" >&2; exit 2; }
 [ "$failures" -eq 0 ] || exit 1
