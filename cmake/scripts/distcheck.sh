@@ -3,7 +3,9 @@
 # distcheck: proves a source tarball as a user meets it. Its SHA-256 file
 # vouches for it, and its members are packaging/manifests/source.txt's. It is
 # unpacked, made read-only, configured out of tree with the plain commands a
-# user types, built, tested and installed into a staging folder, all as an
+# user types, built, tested and installed into a staging folder, and built
+# and tested with the windows-x86 and linux-arm64 presets too (their
+# packages are on distcheck's line of packaging/workflow-packages.txt), all as an
 # unprivileged user (nobody, when this runs as root, since root writes
 # through read-only modes). A build that writes into its source tree fails
 # here, and so does a staged file of another mode than 0755 (a folder or a
@@ -41,7 +43,7 @@ chmod 0755 "$work"
 
 echo "distcheck: $name as $user in $work"
 # shellcheck disable=SC2016 # expanded by the inner shell
-if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipefail -c '
+if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="windows-x86 linux-arm64" bash -euo pipefail -c '
     cd "$HOME"
     tar -xzf "$NAME.tar.gz"
     chmod -R a-w "$NAME"
@@ -54,6 +56,12 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" bash -euo pipe
     fi
     cmake --build build --parallel
     ctest --test-dir build --output-on-failure --parallel 4
+    # The Windows build and a cross build, from the same read-only tree.
+    for preset in $PRESETS; do
+        (cd "$NAME" && cmake --preset "$preset" -B "$HOME/$preset" >/dev/null)
+        cmake --build "$HOME/$preset" --parallel
+        ctest --test-dir "$HOME/$preset" --output-on-failure --parallel 4
+    done
     DESTDIR="$HOME/stage" cmake --install build
     prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
