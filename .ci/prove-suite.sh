@@ -11,7 +11,8 @@
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the default workflow once more, as root in this chroot, where
 #   no user namespace can be made, for a developer whose locale is
-#   translated (French).
+#   translated (French), and the package case from a tree behind a 0700
+#   folder, which must stop with a harness error.
 # - a build daemon's: sbuild builds the Debian source package, made from
 #   the source release, in a buildd chroot tarball (--chroot-mode=unshare),
 #   runs the release's own lintian in it, and autopkgtest through the
@@ -193,7 +194,20 @@ translated_as_root() {
         { echo "a user namespace can be made in this chroot: the run would not prove cpack's other way" >&2; return 1; }
     step "the default workflow as root, in French (LANG=fr_FR.UTF-8)"
     git clone -q /srv/source.bundle "$1"
-    (cd "$1" && LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default)
+    (cd "$1" && LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default) || return 1
+    # Behind a folder that only root may enter, nobody cannot pack: the
+    # package case must say so, not fail as a missing file.
+    step "the package case, from a tree behind a 0700 folder"
+    local locked=$1.locked report status want
+    mkdir -m 0700 "$locked"
+    git clone -q /srv/source.bundle "$locked/tree"
+    report=$(cd "$locked/tree" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null &&
+        ctest --preset default -R '^package$' 2>&1)
+    status=$?
+    want="HARNESS ERROR: no user namespace can be made here, so cpack runs as nobody, and nobody cannot enter $locked (drwx------ root): build in a folder that every user may enter, or where root may make a user namespace"
+    [ "$status" -ne 0 ] && grep -qxF "$want" <<<"$report" && return
+    printf '%s\n' "$report" "the package case did not refuse with: $want" >&2
+    return 1
 }
 
 if [ "${1:-}" = --inside ]; then

@@ -22,6 +22,16 @@ run_cpack() {
             local uid gid
             uid=$(id -u nobody) || harness_error "no user namespace here, and no user nobody to run cpack as"
             gid=$(id -g nobody) || harness_error "nobody has no group here"
+            as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
+            # nobody must reach the build: it cannot under a folder that only
+            # root may enter, such as a 0700 /root.
+            local path="" part parts
+            IFS=/ read -ra parts <<<"$(dirname "$CPACK_CONFIG")"
+            for part in "${parts[@]:1}"; do
+                path+=/$part
+                "${as_user[@]}" test -x "$path" ||
+                    harness_error "no user namespace can be made here, so cpack runs as nobody, and nobody cannot enter $path ($(stat -c '%A %U' "$path")): build in a folder that every user may enter, or where root may make a user namespace"
+            done
             # cpack's preinstall step, the build brought up to date, writes
             # into the build folder, which nobody cannot: done as root first,
             # it leaves nothing for cpack's to write. Its install step writes
@@ -31,7 +41,6 @@ run_cpack() {
             manifest=$(dirname "$CPACK_CONFIG")/install_manifest.txt
             touch "$manifest" || harness_error "cannot write $manifest"
             chown "$uid:$gid" "$1" "$manifest" || harness_error "cannot give $1 and $manifest to nobody"
-            as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
         fi
     fi
     local status=0
