@@ -16,6 +16,7 @@
 # exit status: 0 all three hold, 1 one does not, 77 the mount namespace is not
 # to be had here (neither root nor user namespaces).
 set -euo pipefail
+[ $# -eq 0 ] || { echo "usage: .ci/check-first-build.sh" >&2; exit 2; }
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"

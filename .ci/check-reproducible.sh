@@ -24,6 +24,7 @@
 # workflow has not run.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
+case ${1:-} in -*) echo "usage: .ci/check-reproducible.sh [PRESET...]" >&2; exit 2 ;; esac
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then

@@ -163,12 +163,15 @@ inside_user() {
         done
         as_user "cd '$source' && .ci/workflows.sh ${runnable[*]}" ||
             failed+=(workflows)
-        # The start-up goals, each preset's on this release's own toolchain.
-        local preset goal goal_printf figures line
+        # The start-up goals, each preset's on this release's own toolchain,
+        # and its row of docs/benchmarks.md; testing's toolchain moves, and
+        # its rows are only printed.
+        local preset goal goal_printf figures line check=""
+        [ "$2" = testing ] || check="--check docs/benchmarks.md"
         while read -r preset goal goal_printf; do
             [ -x "$source/build/$preset/string-swap-demo" ] || continue
             step "start-up instructions of $preset"
-            figures=$(as_user "cd '$source' && bench/startup.sh 'build/$preset/string-swap-demo' $goal $goal_printf") ||
+            figures=$(as_user "cd '$source' && bench/startup.sh $check 'build/$preset/string-swap-demo' $goal $goal_printf" 2>&1) ||
                 failed+=("startup-$preset")
             while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
         done < <(grep -v '^#' "$source/bench/startup-goals.txt")
@@ -221,7 +224,7 @@ fi
 
 # ---- on the host ---------------------------------------------------------------
 usage() {
-    echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | --previous FOLDER" >&2
+    echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | .ci/prove-suite.sh --previous FOLDER" >&2
     exit 2
 }
 [ "$(id -u)" -eq 0 ] || { echo "prove-suite.sh: mmdebstrap's systems need root" >&2; exit 2; }

@@ -5,13 +5,22 @@
 # library's short-string capacity marked. The title names the library, the
 # compiler and the machine the run came from.
 #
-# usage: bench/plot.sh BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]
+# usage: bench/plot.sh [--write DOC] BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]
 #   BENCHMARK  a built swap-benchmark, e.g. build/default/bench/swap-benchmark
 #   options such as --benchmark_min_time=0.01 are handed to the benchmark,
-#   whose own table is printed as it runs.
+#   whose own table is printed as it runs. Then it prints the run's table
+#   for docs/benchmarks.md, with its date and machine; --write DOC puts it
+#   in DOC, in place of the lines between its two "swap table" comments.
 set -euo pipefail
+usage="usage: bench/plot.sh [--write DOC] BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]"
+doc=""
+if [ "${1:-}" = --write ]; then
+    doc=${2:?$usage}
+    grep -qx '<!-- swap table -->' "$doc" || { echo "$doc has no line '<!-- swap table -->'" >&2; exit 2; }
+    shift 2
+fi
 if [ $# -lt 2 ]; then
-    echo "usage: bench/plot.sh BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]" >&2
+    echo "$usage" >&2
     exit 2
 fi
 benchmark=$1 output=$2
@@ -29,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 # become lines "key=value" in context. jq reads the JSON as JSON.
 jq -r '.context | to_entries[]
     | select(.key | IN("host_name", "num_cpus", "mhz_per_cpu", "compiler", "standard_library",
-                       "short_string_capacity"))
+                       "short_string_capacity", "library_build_type"))
     | "\(.key)=\(.value)"' "$work/run.json" >"$work/context"
 while read -r name length ns; do
     echo "$length $ns" >>"$work/$name.dat"
@@ -46,7 +55,7 @@ while IFS='=' read -r key value; do context[$key]=$value; done <"$work/context"
 capacity=${context[short_string_capacity]:-}
 [[ $capacity =~ ^[0-9]+$ ]] || { echo "the benchmark reports no short-string capacity" >&2; exit 1; }
 machine="${context[num_cpus]:-?} CPUs at ${context[mhz_per_cpu]:-?} MHz (host ${context[host_name]:-?})"
-library="${context[standard_library]:-?}, compiler ${context[compiler]:-?}"
+library="${context[standard_library]:-?}, compiler ${context[compiler]:-?}, libbenchmark built as ${context[library_build_type]:-?}"
 
 gnuplot <<GNUPLOT
 set terminal svg size 800,520 dynamic noenhanced font "sans,12" background "white"
@@ -66,3 +75,38 @@ plot "$work/BM_CopyExchange.dat" with linespoints pointtype 7 pointsize 0.6 titl
      "$work/BM_MemberSwap.dat" with linespoints pointtype 5 pointsize 0.6 title "member swap: first.swap(second)"
 GNUPLOT
 echo "wrote $output"
+
+# The doc's table: a few lengths on either side of the short-string
+# capacity, and the fitted complexity.
+table=$work/table
+{
+    echo "That run, on $(date -u +%Y-%m-%d), on $machine; $library; time per exchange:"
+    echo
+    # shellcheck disable=SC2016 # Markdown's backquotes
+    echo '| length | `BM_MemberSwap` | `BM_CopyExchange` |'
+    echo '|---:|---:|---:|'
+    for length in 1 15 16 64 4096 262144 16777216; do
+        awk -v length_="$length" '$1 == length_ { print $2 }' "$work/BM_MemberSwap.dat" "$work/BM_CopyExchange.dat" |
+            awk -v length_="$length" '
+                function shown(ns) {
+                    if (ns < 1e3) return sprintf("%.3g ns", ns)
+                    if (ns < 1e6) return sprintf("%.3g µs", ns / 1e3)
+                    return sprintf("%.3g ms", ns / 1e6)
+                }
+                function named(n) { return n >= 1048576 ? n / 1048576 " Mi" : n >= 1024 ? n / 1024 " Ki" : n }
+                { time[NR] = shown($1) }
+                END { printf "| %s | %s | %s |\n", named(length_), time[1], time[2] }'
+    done
+    jq -r '.benchmarks[] | select(.aggregate_name == "BigO") | "\(.real_coefficient | . * 100 | round / 100) \(.big_o)"' \
+        "$work/run.json" | awk '{ fit[NR] = $1 " " ($2 == "o1" ? "(1)" : $2 == "oN" ? "N" : $2) }
+        END { printf "| fitted | %s | %s |\n", fit[1], fit[2] }'
+} >"$table"
+cat "$table"
+if [ -n "$doc" ]; then
+    awk -v table="$table" '
+        $0 == "<!-- end of swap table -->" { skipping = 0 }
+        !skipping { print }
+        $0 == "<!-- swap table -->" { while ((getline line < table) > 0) print line; skipping = 1 }' "$doc" >"$doc.new"
+    mv "$doc.new" "$doc"
+    echo "wrote its table in $doc"
+fi

@@ -10,13 +10,26 @@
 # For the same reason each program runs from one fixed path, in one fixed
 # folder: start-up reads those too.
 #
-# usage: bench/startup.sh [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]
+# usage: bench/startup.sh [--check DOC | --write DOC] [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]
 #   PROGRAM defaults to build/string-swap-demo, the goals to the default
-#   preset's in bench/startup-goals.txt.
+#   preset's in bench/startup-goals.txt. The last line printed is the
+#   program's row of docs/benchmarks.md's table: the release, the preset
+#   (PROGRAM's folder), its compiler (from CMake's record there) and glibc,
+#   then the counts of the floor and the program, and their ratio.
+#   --check DOC  exits 1 unless DOC carries that row as it is
+#   --write DOC  puts it in DOC, in place of the row of that release and preset
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
 # and at most MAX_X_PRINTF times printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+mode="" doc=""
+case ${1:-} in
+--check | --write)
+    mode=$1 doc=${2:?usage: bench/startup.sh [--check DOC | --write DOC] [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]}
+    [ -f "$doc" ] || { echo "no file $doc" >&2; exit 2; }
+    shift 2
+    ;;
+esac
 program=${1:-$here/../build/string-swap-demo}
 goal=${2:-$(awk '$1 == "default" { print $2 }' "$here/startup-goals.txt")}
 goal_printf=${3:-$(awk '$1 == "default" { print $3 }' "$here/startup-goals.txt")}
@@ -72,6 +85,7 @@ if [ -z "$floor" ] || [ -z "$demo" ] || [ -z "$coreutils" ]; then
     exit 2
 fi
 
+status=0
 awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" -v goal="$goal" \
     -v goal_printf="$goal_printf" -v link="${link[*]}" 'BEGIN {
     printf "%-18s %12s %10s\n", "one whole run", "instructions", "x floor"
@@ -82,4 +96,34 @@ awk -v floor="$floor" -v demo="$demo" -v coreutils="$coreutils" -v goal="$goal" 
     ok = demo <= goal * floor && demo <= goal_printf * coreutils
     printf "goals (<= %s x floor, <= %s x printf): %s\n", goal, goal_printf, ok ? "met" : "MISSED"
     exit !ok
-}'
+}' || status=1
+
+# The row: a static program's counts repeat on the same release (coreutils'
+# printf is dynamic, and its count does not, so the row leaves it out).
+# shellcheck disable=SC1091 # the system's own
+release=$(. /etc/os-release && echo "${NAME%% *} ${VERSION_ID:-$VERSION_CODENAME}")
+folder=$(dirname "$program")
+record=$(find "$folder/CMakeFiles" -maxdepth 2 -name CMakeCXXCompiler.cmake 2>/dev/null | head -n 1)
+compiler="?"
+[ -z "$record" ] || compiler=$(sed -nE 's/^set\(CMAKE_CXX_COMPILER_(ID|VERSION) "([^"]*)"\)$/\2/p' "$record" |
+    sed 's/^GNU$/GCC/' | xargs)
+glibc=$(dpkg-query -W -f '${source:Version}\n' libc6-dev 2>/dev/null | head -n 1)
+thousands() { sed -E ':a; s/^([0-9]+)([0-9]{3})/\1,\2/; ta' <<<"$1"; }
+key="| $release | \`$(basename "$folder")\` |"
+row="$key $compiler | glibc $glibc | $(thousands "$floor") | $(thousands "$demo") | $(awk -v a="$demo" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') |"
+echo "$row"
+case $mode in
+--check)
+    grep -qxF -- "$row" "$doc" && exit "$status"
+    echo "$doc does not carry this row; it says: $(grep -F -- "$key" "$doc" || echo nothing)" >&2
+    echo "to write it: bench/startup.sh --write $doc $program" >&2
+    exit 1
+    ;;
+--write)
+    grep -qF -- "$key" "$doc" || { echo "$doc has no row that starts '$key': add one to its table" >&2; exit 1; }
+    awk -v key="$key" -v row="$row" 'index($0, key) == 1 { print row; next } { print }' "$doc" >"$doc.new"
+    mv "$doc.new" "$doc"
+    echo "wrote it in $doc"
+    ;;
+esac
+exit "$status"

@@ -15,7 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if [ $# -ne 8 ] || [ ! -f "$1" ]; then
-    echo "usage: buildinfo.sh ARCHIVE OUTPUT NOTICES COMPILER SOURCE_DIR NAME VERSION EPOCH" >&2
+    echo "usage: packaging/buildinfo.sh ARCHIVE OUTPUT NOTICES COMPILER SOURCE_DIR NAME VERSION EPOCH" >&2
     exit 2
 fi
 archive=$1 output=$2 notices=$3 compiler=$4 source_dir=$5 name=$6 version=$7 epoch=$8

@@ -20,7 +20,7 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: deb.sh source TARBALL FOLDER | deb.sh build TARBALL FOLDER [ARCH] | deb.sh check FOLDER" >&2
+    echo "usage: packaging/deb.sh source TARBALL FOLDER | packaging/deb.sh build TARBALL FOLDER [ARCH] | packaging/deb.sh check FOLDER" >&2
     exit 2
 }
 

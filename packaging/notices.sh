@@ -27,7 +27,7 @@ used() {
 }
 
 if [ $# -ne 5 ] || [ ! -f "$1" ]; then
-    echo "usage: notices.sh MAPFILE OUTPUT NAME VERSION BUILD_DIR" >&2
+    echo "usage: packaging/notices.sh MAPFILE OUTPUT NAME VERSION BUILD_DIR" >&2
     exit 2
 fi
 map=$1 output=$2 name=$3 version=$4 build_dir=$5

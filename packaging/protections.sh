@@ -67,7 +67,7 @@ while [ $# -gt 1 ]; do
     shift 2
 done
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "usage: protections.sh [OPTION...] PROGRAM" >&2
+    echo "usage: packaging/protections.sh [OPTION...] PROGRAM" >&2
     exit 2
 fi
 program=$1

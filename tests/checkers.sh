@@ -10,15 +10,16 @@
 #
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, deb, source, notices, elf,
-#   pe), in a folder of its own made in FOLDER, removed at the end.
+#   elf-static, whose programs are static PIEs, and pe), in a folder of its
+#   own made in FOLDER, removed at the end.
 # environment: SKIP_REASON, when set, says why this build cannot run them;
-#   for elf and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
+#   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
 #   77 skipped.
 set -u
 export LC_ALL=C
-{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: checkers.sh FOLDER KIND..." >&2; exit 2; }
+{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND..." >&2; exit 2; }
 [ -z "${SKIP_REASON:-}" ] || { echo "SKIP: $SKIP_REASON"; exit 77; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 scratch=$(mktemp -d "$(cd "$1" && pwd)/checkers.XXXXXX") || exit 2
@@ -206,7 +207,7 @@ program() {
 # the architecture's control-flow protection off, and its rows are only
 # where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
 # static PIE's start file.
-if [[ $kinds == *" elf "* || $kinds == *" pe "* ]]; then
+if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     for tool in CXX STRIP OBJDUMP; do
         [ -n "${!tool:-}" ] || { echo "checkers.sh: $tool must name the build's tool" >&2; exit 2; }
     done
@@ -220,13 +221,13 @@ while IFS='|' read -r kind name link flags options want; do
     [[ -n $cf_flag || "$flags$options$want" != *@CF_* ]] || continue
     ran=$((ran + 1))
     flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
-    [ "$kind" = elf ] || name=$name.exe
+    [ "$kind" != pe ] || name=$name.exe
     # shellcheck disable=SC2086 # the row's flags, a word each
     program "$kind" "$name" "$link" $flags
     options=${options//@CXX@/$CXX}
     args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
-    if [ "$kind" = elf ]; then
+    if [ "$kind" != pe ]; then
         args+=(--readelf "${READELF:?READELF must name the build\'s readelf}" --pie ON)
     else
         args+=(--headers "${HEADERS:?HEADERS must name the C library\'s header folders}")
@@ -239,18 +240,18 @@ while IFS='|' read -r kind name link flags options want; do
     judge "$kind, $name" $? "${want//@RCRT1@/$rcrt1}"
 done <<'EOF'
 elf|whole|pie|||-
-elf|static-whole|static-pie|||-
+elf-static|static-whole|static-pie|||-
 elf|execstack|pie|-Wl,-z,execstack||FAIL: execstack: the stack is executable (GNU_STACK RWE)
 elf|no-relro|pie|-Wl,-z,norelro||FAIL: no-relro: no GNU_RELRO header: no RELRO
 elf|lazy|pie|-Wl,-z,lazy|--linker ld|FAIL: lazy: partial RELRO: .got.plt outside GNU_RELRO stays writable
 elf|lazy-no-plt|pie|-Wl,-z,lazy -fno-plt||FAIL: lazy-no-plt: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO
 elf|fixed|fixed|||FAIL: fixed: of ELF type EXEC, not position-independent (DYN)
-elf|static-fixed|static||--pie OFF --cxx '@CXX@'|FAIL: static-fixed: at a fixed address (EXEC), and @RCRT1@ is there: a static PIE links, the exemption no longer holds
-elf|unresolved|static-pie|-DUNRESOLVED -Wl,--unresolved-symbols=ignore-all -Wl,--export-dynamic||FAIL: unresolved: a static PIE whose relocations need symbols from elsewhere, which no loader resolves: missing_elsewhere
+elf-static|static-fixed|static||--pie OFF --cxx '@CXX@'|FAIL: static-fixed: at a fixed address (EXEC), and @RCRT1@ is there: a static PIE links, the exemption no longer holds
+elf-static|unresolved|static-pie|-DUNRESOLVED -Wl,--unresolved-symbols=ignore-all -Wl,--export-dynamic||FAIL: unresolved: a static PIE whose relocations need symbols from elsewhere, which no loader resolves: missing_elsewhere
 elf|no-ssp|pie|-fno-stack-protector||FAIL: no-ssp: no stack protector: __stack_chk_fail is not imported
-elf|static-no-ssp|static-pie|-fno-stack-protector||FAIL: static-no-ssp: no stack protector in main: it never calls __stack_chk_fail
+elf-static|static-no-ssp|static-pie|-fno-stack-protector||FAIL: static-no-ssp: no stack protector in main: it never calls __stack_chk_fail
 elf|no-fortify|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -D_FORTIFY_SOURCE=2'|FAIL: no-fortify: no fortified call: no __*_chk function is imported
-elf|other-build|static-pie||--built unresolved.built|FAIL: other-build: is not unresolved.built stripped: its code cannot be told from the build's symbols
+elf-static|other-build|static-pie||--built unresolved.built|FAIL: other-build: is not unresolved.built stripped: its code cannot be told from the build's symbols
 elf|no-cf|pie|@CF_OFF@||FAIL: no-cf: no @CF_NOTE@ note, nor in its own no-cf.o: compiled without control-flow protection
 elf|no-cf-marked-starts|pie|@CF_OFF@|--objects whole.o --start-files whole.o|FAIL: no-cf-marked-starts: no @CF_NOTE@ note, though every start file carries it: the exemption no longer holds
 pe|whole||||-

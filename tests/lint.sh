@@ -3,21 +3,23 @@
 # The static checks, one a run, over the files git tracks, or in an unpacked
 # source release, over its files.
 #
-# usage: lint.sh format SOURCE_DIR        clang-format finds nothing to change
-#        lint.sh shellcheck SOURCE_DIR    shellcheck finds nothing in any script
-#        lint.sh spdx SOURCE_DIR          every source, script, CMake file, table and
-#                                         template has an SPDX-License-Identifier line
-#                                         near its top
-#        lint.sh links SOURCE_DIR         every relative link in a tracked Markdown
-#                                         file names a file or folder that exists, and
-#                                         its anchor, into Markdown, a heading there
-#        lint.sh quotes SOURCE_DIR        the output lines, error line and statuses
-#                                         that the docs quote are tests/expected-output.sh's
-#        lint.sh clang-symbols PROGRAM NAMESPACE OTHER
+# usage: tests/lint.sh CHECK SOURCE_DIR
+#          CHECK is one of:
+#          - format: clang-format finds nothing to change
+#          - shellcheck: shellcheck finds nothing in any script
+#          - spdx: every source, script, CMake file, table and template has
+#            an SPDX-License-Identifier line near its top
+#          - links: every relative link in a tracked Markdown file names a
+#            file or folder that exists, and its anchor, into Markdown, a
+#            heading there
+#          - usage: each script's header gives the usage it prints
+#          - quotes: the output lines, error line and statuses that the docs
+#            quote are tests/expected-output.sh's
+#        tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
 #                                         namespace is NAMESPACE, not OTHER's
-#        lint.sh packages SOURCE_DIR TOOLS
+#        tests/lint.sh packages SOURCE_DIR TOOLS
 #                                         each Debian package of the build's test tools
 #                                         (TOOLS: CASE TOOL PACKAGE a line) is in
 #                                         debian/control's Build-Depends and on an apt
@@ -25,7 +27,7 @@
 #                                         row of cmake/architectures.txt but amd64 has
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row
-#        lint.sh structure BUILD_DIR SOURCE
+#        tests/lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
 #                                         main alone, two strings from "give me" and
@@ -70,7 +72,7 @@ scripts() {
     done
 }
 
-[ $# -ge 2 ] || harness_error "usage: lint.sh CHECK SOURCE_DIR | lint.sh clang-symbols PROGRAM NAMESPACE OTHER | lint.sh structure BUILD_DIR SOURCE"
+[ $# -ge 2 ] || harness_error "usage: tests/lint.sh CHECK SOURCE_DIR | tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER | tests/lint.sh packages SOURCE_DIR TOOLS | tests/lint.sh structure BUILD_DIR SOURCE"
 check=$1
 if [ "$check" != clang-symbols ] && [ "$check" != structure ]; then
     source_dir=$2
@@ -111,6 +113,20 @@ spdx)
     for file in $(printf '%s\n' "${files[@]}" | LC_ALL=C sort -u); do
         head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT' ||
             fail "no SPDX-License-Identifier line near the top of $file"
+    done
+    ;;
+usage)
+    # A script's usage is the one it prints: each form its header gives
+    # ("# usage: FORM", and each "#        FORM" under it, up to two
+    # spaces) stands as it is in a "usage: " message of its code.
+    for file in $(scripts); do
+        # The header: the comment block the script opens with.
+        header=$(awk 'NR > 1 && !/^#/ { exit } { print }' "$file")
+        code=$(grep -v '^[[:space:]]*#' "$file" | grep -F 'usage: ')
+        while IFS= read -r form; do
+            [ -n "$form" ] || continue
+            grep -qF -- "$form" <<<"$code" || fail "$file: its header's usage '$form' is in no usage message it prints"
+        done < <(sed -nE 's/^# usage: (.*)$/\1/p; s/^#        ([^ ].*)$/\1/p' <<<"$header" | sed -E 's/  .*//')
     done
     ;;
 quotes)
@@ -258,7 +274,7 @@ links)
     done
     ;;
 clang-symbols)
-    [ $# -eq 4 ] || harness_error "usage: lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
+    [ $# -eq 4 ] || harness_error "usage: tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER"
     need readelf
     need nm
     program=$2
@@ -272,7 +288,7 @@ clang-symbols)
     fi
     ;;
 structure)
-    [ $# -eq 3 ] || harness_error "usage: lint.sh structure BUILD_DIR SOURCE"
+    [ $# -eq 3 ] || harness_error "usage: tests/lint.sh structure BUILD_DIR SOURCE"
     clang_query=${CLANG_QUERY:-clang-query}
     need "$clang_query"
     [ -f "$2/compile_commands.json" ] || harness_error "no compile_commands.json in $2"
@@ -360,7 +376,7 @@ packages)
     # build's test-tools.txt: CASE TOOL PACKAGE a line) names is a build
     # dependency of the Debian package's tests, and on the README's or the
     # workflows' apt lines.
-    { [ $# -eq 3 ] && [ -f "$3" ]; } || harness_error "usage: lint.sh packages SOURCE_DIR TOOLS"
+    { [ $# -eq 3 ] && [ -f "$3" ]; } || harness_error "usage: tests/lint.sh packages SOURCE_DIR TOOLS"
     control=packaging/debian/control
     [ -f "$control" ] || harness_error "no $control"
     # Build-Depends' package names, one a line.

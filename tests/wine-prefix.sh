@@ -9,7 +9,7 @@
 # exit status: 0 made, 1 Wine made another kind or none, 99 misuse.
 set -u
 if [ $# -ne 1 ] || [ -z "${WINEPREFIX:-}" ] || [ -z "${WINEARCH:-}" ]; then
-    echo "usage: WINEPREFIX=… WINEARCH=win32|win64 wine-prefix.sh WINE" >&2
+    echo "usage: tests/wine-prefix.sh WINE, with WINEPREFIX and WINEARCH (win32 or win64) set" >&2
     exit 99
 fi
 "$1" wineboot --init || { echo "wineboot cannot make a $WINEARCH prefix (is Wine's $WINEARCH half installed?)" >&2; exit 1; }

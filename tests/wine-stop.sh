@@ -11,7 +11,7 @@
 # exit status: 0 stopped and clean, 1 a folder could not be removed, 99 misuse.
 set -u
 if [ $# -ne 1 ] || [ ! -d "${WINEPREFIX:-}" ]; then
-    echo "usage: WINEPREFIX=… wine-stop.sh WINESERVER" >&2
+    echo "usage: tests/wine-stop.sh WINESERVER, with WINEPREFIX set" >&2
     exit 99
 fi
 "$1" --wait

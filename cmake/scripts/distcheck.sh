@@ -16,7 +16,7 @@
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "usage: distcheck.sh TARBALL" >&2
+    echo "usage: cmake/scripts/distcheck.sh TARBALL" >&2
     exit 2
 fi
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
