@@ -3,23 +3,23 @@
 # distcheck: proves a source tarball as a user meets it. Its SHA-256 file
 # vouches for it, and its members are packaging/manifests/source.txt's. It is
 # unpacked, made read-only, configured out of tree with the plain commands a
-# user types, built, tested and installed into a staging folder, and built
-# and tested with the windows-x86 and linux-arm64 presets too (their
-# packages are on distcheck's line of packaging/workflow-packages.txt), all as an
+# user types, built, tested and installed into a staging folder, or, given
+# PRESETs, built and tested with each of those instead, all as an
 # unprivileged user (nobody, when this runs as root, since root writes
 # through read-only modes). A build that writes into its source tree fails
 # here, and so does a staged file of another mode than 0755 (a folder or a
 # program) or 0644. The README's uninstall commands, run on an install of
 # their own, leave only the folders it says.
 #
-# usage: cmake/scripts/distcheck.sh TARBALL
+# usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
-if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    echo "usage: cmake/scripts/distcheck.sh TARBALL" >&2
+if [ $# -lt 1 ] || [ ! -f "$1" ]; then
+    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]" >&2
     exit 2
 fi
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+shift
 name=$(basename "$tarball" .tar.gz)
 
 # As a user checks the download: its SHA-256 file.
@@ -43,10 +43,19 @@ chmod 0755 "$work"
 
 echo "distcheck: $name as $user in $work"
 # shellcheck disable=SC2016 # expanded by the inner shell
-if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="windows-x86 linux-arm64" bash -euo pipefail -c '
+if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" bash -euo pipefail -c '
     cd "$HOME"
     tar -xzf "$NAME.tar.gz"
     chmod -R a-w "$NAME"
+    # Each preset from the same read-only tree, into a folder of its own.
+    if [ -n "$PRESETS" ]; then
+        for preset in $PRESETS; do
+            (cd "$NAME" && cmake --preset "$preset" -B "$HOME/$preset" >/dev/null)
+            cmake --build "$HOME/$preset" --parallel
+            ctest --test-dir "$HOME/$preset" --output-on-failure --parallel 4
+        done
+        exit
+    fi
     cmake -S "$NAME" -B build
     stamped=$(cat "$NAME/packaging/source-date-epoch")
     recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
@@ -56,12 +65,6 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="windo
     fi
     cmake --build build --parallel
     ctest --test-dir build --output-on-failure --parallel 4
-    # The Windows build and a cross build, from the same read-only tree.
-    for preset in $PRESETS; do
-        (cd "$NAME" && cmake --preset "$preset" -B "$HOME/$preset" >/dev/null)
-        cmake --build "$HOME/$preset" --parallel
-        ctest --test-dir "$HOME/$preset" --output-on-failure --parallel 4
-    done
     DESTDIR="$HOME/stage" cmake --install build
     prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
