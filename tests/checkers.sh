@@ -215,6 +215,9 @@ if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
     cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
     rcrt1=$($CXX -print-file-name=rcrt1.o) || exit 2
+    # strip dates a PE by it, or else by the clock: the fixture's strip and
+    # protections.sh's must give the same bytes, in any second.
+    export SOURCE_DATE_EPOCH=1
 fi
 while IFS='|' read -r kind name link flags options want; do
     [[ $kinds == *" $kind "* ]] || continue
