@@ -208,7 +208,10 @@ translated_as_root() {
         ctest --preset default -R '^package$' 2>&1)
     status=$?
     want="HARNESS ERROR: no user namespace can be made here, so cpack runs as nobody, and nobody cannot enter $locked (drwx------ root): build in a folder that every user may enter, or where root may make a user namespace"
-    [ "$status" -ne 0 ] && grep -qxF "$want" <<<"$report" && return
+    if [ "$status" -ne 0 ] && grep -qxF "$want" <<<"$report"; then
+        echo "refused as it must: $want"
+        return
+    fi
     printf '%s\n' "$report" "the package case did not refuse with: $want" >&2
     return 1
 }
