@@ -32,6 +32,32 @@ expect_members() {
         fail "$(basename "$1") does not hold what $(basename "$PACKAGE_MANIFEST") names (above)"
 }
 
+# expect_readme_unpack TARBALL: the README's line that unpacks a .tar.gz
+# where it will be used, run as it stands in TARBALL's folder, with a prefix
+# of its own for /usr/local and TARBALL's architecture for what uname -m
+# prints on a user's machine of it, leaves a program there that prints the
+# two lines, and its manual page.
+expect_readme_unpack() {
+    local line arch prefix=$PWD/readme-prefix
+    line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
+        fail "README.md has no line 'sudo tar -xzf ...' that unpacks the .tar.gz"
+        return
+    }
+    arch=${1##*-Linux-}
+    arch=${arch%.tar.gz}
+    rm -rf "$prefix"
+    mkdir "$prefix" || harness_error "cannot make $prefix"
+    line=${line#sudo }
+    line=${line//\/usr\/local/$prefix}
+    line=${line//\$(uname -m)/$arch}
+    (cd "$(dirname "$1")" && bash -euc "$line") || {
+        fail "the README's line '$line' fails"
+        return
+    }
+    [ -f "$prefix/share/man/man1/string-swap-demo.1" ] || fail "the README's unpack leaves no manual page in $prefix/share/man/man1"
+    check_normal "the program unpacked by the README's line" "${runner[@]}" "$prefix/bin/string-swap-demo"
+}
+
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
 # machine of ELF_TARGET ("ELF64, little endian, AArch64"), linked statically
 # when STATIC is ON and dynamically when it is OFF.
@@ -205,6 +231,7 @@ case_package() {
     expect_checksum "${archives[0]}"
     expect_buildinfo "${archives[0]}"
     expect_members "${archives[0]}"
+    [[ ${archives[0]} != *.tar.gz ]] || expect_readme_unpack "${archives[0]}"
 
     (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
     top=(unpacked/*)
