@@ -28,6 +28,8 @@ kinds=" $* "
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
 values=(VERSION=9.9.9 UNAME=fixture)
+# The values, as sed puts them in a manifest.
+placeholders=$(for value in "${values[@]}"; do printf 's/@%s@/%s/g;' "${value%%=*}" "${value#*=}"; done)
 failures=0 ran=0 cf_flag=""
 
 # package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb or
@@ -48,23 +50,22 @@ package() {
         *) echo "checkers.sh: no fixture for mode $mode" >&2; exit 2 ;;
         esac
         [ "$fault:$path" = "missing:$member" ] || echo "$path" >>list
-    done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e "s/@VERSION@/9.9.9/g; s/@UNAME@/fixture/g" \
-        "$root/packaging/manifests/$kind.txt")
+    done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e "$placeholders" "$root/packaging/manifests/$kind.txt")
     case $fault in
     extra) echo extra >"tree/$member" && chmod 0644 "tree/$member" && echo "$member" >>list ;;
     missing) rm -rf "tree/$member" ;;
     mode) chmod 0600 "tree/$member" ;;
     esac
+    # Named after its top folder, as the release's archives are.
     top=$(head -n 1 list)
     top=${top%%/*}
     case $kind in
     tarball | source)
         out=$PWD/$top.tar.gz
-        [ "$kind" = source ] || out=$PWD/string-swap-demo-9.9.9-Linux-fixture.tar.gz
         tar -C tree --create --gzip --no-recursion --owner=0 --group=0 --numeric-owner \
             --files-from="$PWD/list" --file="$out" ;;
     zip)
-        out=$PWD/string-swap-demo-9.9.9-win32.zip
+        out=$PWD/$top.zip
         rm -f "$out"
         (cd tree && zip -q -X -D "$out" -@ <../list) ;;
     deb)
