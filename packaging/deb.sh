@@ -18,6 +18,7 @@
 #          package, the process cases against its program under qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
     echo "usage: packaging/deb.sh source TARBALL FOLDER | packaging/deb.sh build TARBALL FOLDER [ARCH] | packaging/deb.sh check FOLDER" >&2
@@ -120,7 +121,7 @@ build_log() {
 # against PROGRAM, the package's own, under qemu-user for ARCH.
 emulated_cases() {
     local folder=$1 program=$2 cpu qemu tree status=0
-    cpu=$("$(dirname "${BASH_SOURCE[0]}")/architecture" DEBIAN "$3" QEMU)
+    cpu=$("$here/architecture" DEBIAN "$3" QEMU)
     [ -n "$cpu" ] || { echo "deb.sh: cmake/architectures.txt has no row for $3" >&2; exit 2; }
     qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
         { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
@@ -173,11 +174,11 @@ check() {
     echo "=== the .debs' SHA-256 files"
     local deb
     for deb in "$folder"/string-swap-demo*.deb; do
-        "$(dirname "${BASH_SOURCE[0]}")/check-sha256" "$deb" || status=1
+        "$here/check-sha256" "$deb" || status=1
     done
 
     echo "=== the .deb's files, against packaging/manifests/deb.txt"
-    "$(dirname "${BASH_SOURCE[0]}")/check-manifest" "$(dirname "${BASH_SOURCE[0]}")/manifests/deb.txt" "${debs[0]}" ||
+    "$here/check-manifest" "$here/manifests/deb.txt" "${debs[0]}" ||
         status=1
 
     echo "=== hardening-check"
@@ -197,7 +198,7 @@ check() {
         start_files+=("$("$triplet-g++" -print-file-name=$file)")
     done
     local objects=("$folder"/string-swap-demo-*/obj-*/CMakeFiles/string-swap-demo.dir/src/*.o)
-    bash "$(dirname "${BASH_SOURCE[0]}")/protections.sh" --pie ON --start-files "${start_files[*]}" \
+    bash "$here/protections.sh" --pie ON --start-files "${start_files[*]}" \
         --objects "${objects[*]}" --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
         emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
@@ -211,7 +212,7 @@ check() {
 hardening_exemptions() {
     # Branch protection is where the architecture's flag is
     # -mbranch-protection (newer tools check it everywhere).
-    if [[ $("$(dirname "${BASH_SOURCE[0]}")/architecture" DEBIAN "$1" CF_FLAG) != -mbranch-protection* ]] &&
+    if [[ $("$here/architecture" DEBIAN "$1" CF_FLAG) != -mbranch-protection* ]] &&
         [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
         echo --nobranchprotection
     fi

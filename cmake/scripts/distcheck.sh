@@ -22,11 +22,11 @@ tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 name=$(basename "$tarball" .tar.gz)
 
+packaging=$(dirname "${BASH_SOURCE[0]}")/../../packaging
 # As a user checks the download: its SHA-256 file.
-"$(dirname "${BASH_SOURCE[0]}")/../../packaging/check-sha256" "$tarball" || exit 1
+"$packaging/check-sha256" "$tarball" || exit 1
 # Its members, each with its mode and owner, are the manifest's.
-"$(dirname "${BASH_SOURCE[0]}")/../../packaging/check-manifest" \
-    "$(dirname "${BASH_SOURCE[0]}")/../../packaging/manifests/source.txt" "$tarball" "VERSION=${name##*-}" || exit 1
+"$packaging/check-manifest" "$packaging/manifests/source.txt" "$tarball" "VERSION=${name##*-}" || exit 1
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
