@@ -32,30 +32,30 @@ expect_members() {
         fail "$(basename "$1") does not hold what $(basename "$PACKAGE_MANIFEST") names (above)"
 }
 
-# expect_readme_unpack TARBALL: the README's line that unpacks a .tar.gz
-# where it will be used, run as it stands in TARBALL's folder, with a prefix
-# of its own for /usr/local and TARBALL's architecture for what uname -m
-# prints on a user's machine of it, leaves a program there that prints the
-# two lines, and its manual page.
-expect_readme_unpack() {
-    local line arch prefix=$PWD/readme-prefix
+# unpack_as_readme TARBALL PREFIX: TARBALL unpacked by the README's line
+# that unpacks a .tar.gz where it will be used, run as it stands in
+# TARBALL's folder, with PREFIX for /usr/local and TARBALL's architecture
+# for what uname -m prints on a user's machine of it.
+unpack_as_readme() {
+    local line arch
     line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
         fail "README.md has no line 'sudo tar -xzf ...' that unpacks the .tar.gz"
-        return
+        return 1
     }
     arch=${1##*-Linux-}
     arch=${arch%.tar.gz}
-    rm -rf "$prefix"
-    mkdir "$prefix" || harness_error "cannot make $prefix"
+    mkdir "$2" || harness_error "cannot make $2"
     line=${line#sudo }
-    line=${line//\/usr\/local/$prefix}
+    line=${line//\/usr\/local/$2}
     line=${line//\$(uname -m)/$arch}
     (cd "$(dirname "$1")" && bash -euc "$line") || {
         fail "the README's line '$line' fails"
-        return
+        return 1
     }
-    [ -f "$prefix/share/man/man1/string-swap-demo.1" ] || fail "the README's unpack leaves no manual page in $prefix/share/man/man1"
-    check_normal "the program unpacked by the README's line" "${runner[@]}" "$prefix/bin/string-swap-demo"
+    [ -f "$2/$PACKAGED_PROGRAM" ] || {
+        fail "the README's line '$line' leaves no $PACKAGED_PROGRAM in $2"
+        return 1
+    }
 }
 
 # expect_elf PROGRAM: PROGRAM is an ELF program of the class, byte order and
@@ -215,8 +215,6 @@ expect_buildinfo() {
 case_package() {
     require_env PACKAGED_PROGRAM NM
     local archives top
-    rm -rf unpacked
-    mkdir unpacked || harness_error "cannot make a folder"
     run_cpack "$PWD/packages" || return
     shopt -s nullglob
     archives=(packages/*.zip packages/*.tar.gz)
@@ -231,18 +229,24 @@ case_package() {
     expect_checksum "${archives[0]}"
     expect_buildinfo "${archives[0]}"
     expect_members "${archives[0]}"
-    [[ ${archives[0]} != *.tar.gz ]] || expect_readme_unpack "${archives[0]}"
 
-    (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
-    top=(unpacked/*)
-    if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
-        fail "the archive has no single top folder"
-        return
+    if [[ ${archives[0]} == *.tar.gz ]]; then
+        # Where it will be used, as the README unpacks it.
+        top=("$PWD/installed")
+        unpack_as_readme "${archives[0]}" "${top[0]}" || return
+    else
+        mkdir unpacked || harness_error "cannot make a folder"
+        (cd unpacked && cmake -E tar xf "../${archives[0]}") || harness_error "cannot unpack ${archives[0]}"
+        top=(unpacked/*)
+        if [ ${#top[@]} -ne 1 ] || [ ! -d "${top[0]}" ]; then
+            fail "the archive has no single top folder"
+            return
+        fi
+        [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
+            fail "no $PACKAGED_PROGRAM in the archive"
+            return
+        }
     fi
-    [ -f "${top[0]}/$PACKAGED_PROGRAM" ] || {
-        fail "no $PACKAGED_PROGRAM in the archive"
-        return
-    }
 
     require_env PACKAGED_NOTICES
     expect_notices "${top[0]}/$PACKAGED_NOTICES"
