@@ -198,8 +198,8 @@ check() {
         start_files+=("$("$triplet-g++" -print-file-name=$file)")
     done
     local objects=("$folder"/string-swap-demo-*/obj-*/CMakeFiles/string-swap-demo.dir/src/*.o)
-    bash "$here/protections.sh" --pie ON --start-files "${start_files[*]}" \
-        --objects "${objects[*]}" --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
+    bash "$here/protections.sh" --pie ON --start-files "$(printf '%s\n' "${start_files[@]}")" \
+        --objects "$(printf '%s\n' "${objects[@]}")" --readelf "$triplet-readelf" --objdump "$triplet-objdump" "$program/usr/bin/string-swap-demo" || status=1
     if [ "$arch" != "$(dpkg --print-architecture)" ]; then
         emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
     fi

@@ -18,12 +18,16 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # used MAPFILE BUILD_DIR: the archives that gave members, and the objects
 # loaded, by their real paths, sorted.
 used() {
+    local build file
+    build=$(realpath -e "$2")
     {
         # "ARCHIVE(MEMBER)" at the start of a line: a member the link took.
-        sed -nE 's|^(/[^ (]+\.a)\([^)]*\)$|\1|p; s|^(/[^ (]+\.a)\([^)]*\) .*|\1|p' "$1"
-        sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$1"
-    } | while IFS= read -r file; do realpath -e "$file" 2>/dev/null || true; done |
-        { grep -v "^$(realpath -e "$2")/" || true; } | LC_ALL=C sort -u
+        sed -nE 's|^(/[^(]+\.a)\([^)]*\)$|\1|p; s|^(/[^(]+\.a)\([^)]*\) .*|\1|p' "$1"
+        sed -nE 's|^LOAD (/.+\.o)$|\1|p' "$1"
+    } | while IFS= read -r file; do
+        file=$(realpath -e "$file" 2>/dev/null) || continue
+        [[ $file == "$build"/* ]] || printf '%s\n' "$file"
+    done | LC_ALL=C sort -u
 }
 
 if [ $# -ne 5 ] || [ ! -f "$1" ]; then

@@ -13,13 +13,13 @@
 #                    of main is true of PROGRAM (a static program, whose
 #                    shipped copy has no symbols left)
 #   --strip STRIP    the strip that made PROGRAM (with --built)
-#   --start-files "FILE..."
-#                    the C runtime's start files the link used: a program
+#   --start-files FILES
+#                    the C runtime's start files the link used, one a line
+#                    (a path may hold spaces): a program
 #                    without the control-flow note is exempt only while one
 #                    of them lacks it too, since the linker keeps the note
 #                    only where every object carries it
-#   --objects "FILE..."
-#                    the program's own objects: that exemption holds only
+#   --objects FILES  the program's own objects, one a line: that exemption holds only
 #                    while each of them carries the note, so compiled with
 #                    the protection
 #   --pie ON|OFF     whether the program must be position-independent
@@ -280,10 +280,10 @@ if [ "$format" = elf ]; then
             # carry it, and some start file lacks it.
             [ -n "$objects" ] || misuse "without the $feature note, --objects must name the program's own objects"
             [ -n "$start_files" ] || misuse "without the $feature note, --start-files must name the start files"
-            # shellcheck disable=SC2086 # lists of paths, one a word
-            unmarked=$(without_note "$feature" $objects) || exit 2
-            # shellcheck disable=SC2086
-            lacking=$(without_note "$feature" $start_files) || exit 2
+            mapfile -t list <<<"$objects"
+            unmarked=$(without_note "$feature" "${list[@]}") || exit 2
+            mapfile -t list <<<"$start_files"
+            lacking=$(without_note "$feature" "${list[@]}") || exit 2
             if [ -n "$unmarked" ]; then
                 fail "no $feature note, nor in its own$unmarked: compiled without control-flow protection"
             elif [ -n "$lacking" ]; then

@@ -256,8 +256,6 @@ kind=$(grep -l "^$fn() {\$" "$here"/*-cases.sh)
 # Each run has a folder of its own, so that two runs on one build tree never
 # meet; a passing run's goes, a failing one's stays to be looked at.
 scratch=$(mktemp -d "$PWD/$case_name.XXXXXX") || harness_error "cannot make a folder for $case_name in $PWD"
-# Open to all, as the folders around it are: a case may hand it to another user.
-chmod 0755 "$scratch" || harness_error "cannot open $scratch to all"
 cd "$scratch" || harness_error "cannot enter $scratch"
 "$fn"
 cd .. || harness_error "cannot leave $scratch"

@@ -199,7 +199,7 @@ program() {
         echo "checkers.sh: $CXX cannot build the fixture $name" >&2
         exit 2
     fi
-    grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" | xargs >"$name.starts"
+    grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" >"$name.starts"
 }
 
 # The programs, split by |: KIND, NAME, LINK (as for program), the flags

@@ -1,52 +1,19 @@
 # shellcheck shell=bash disable=SC2154 # here, program, runner, nl, expected_out and expected_error come from cases.sh
 # SPDX-License-Identifier: MIT
-# The helpers that cases of more than one kind use: a package made by an
-# ordinary user, a Windows launch, the shipped program's protections.
+# The helpers that cases of more than one kind use: a package made afresh,
+# a Windows launch, the shipped program's protections.
 # Sourced by tests/cases.sh.
 
-# run_cpack FOLDER: the build's packages, made afresh in FOLDER by an
-# ordinary user: tar run by root writes 0/0 whatever it is told. As root,
-# that user is uid 1000 in a user namespace of its own, which reads the
-# build as root does; where no user namespace can be made (a chroot, a
-# container's seccomp profile), it is nobody, in a FOLDER of its own.
+# run_cpack FOLDER: the build's packages, made afresh in FOLDER by whoever
+# runs the case. That the bytes do not depend on who packs them (tar run
+# by root would store each member's own owner) is check-reproducible's to
+# hold: its second build runs as another user, and is compared byte for
+# byte with the workflows'.
 run_cpack() {
     require_env CPACK CPACK_CONFIG
-    local as_user=() manifest=""
     rm -rf "$1"
     mkdir "$1" || harness_error "cannot make $1"
-    if [ "$(id -u)" -eq 0 ]; then
-        if command -v unshare >/dev/null && unshare --user --map-user=1000 --map-group=1000 true 2>/dev/null; then
-            as_user=(unshare --user --map-user=1000 --map-group=1000)
-        else
-            need setpriv
-            local uid gid
-            uid=$(id -u nobody) || harness_error "no user namespace here, and no user nobody to run cpack as"
-            gid=$(id -g nobody) || harness_error "nobody has no group here"
-            as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups)
-            # nobody must reach the build: it cannot under a folder that only
-            # root may enter, such as a 0700 /root.
-            local path="" part parts
-            IFS=/ read -ra parts <<<"$(dirname "$CPACK_CONFIG")"
-            for part in "${parts[@]:1}"; do
-                path+=/$part
-                "${as_user[@]}" test -x "$path" ||
-                    harness_error "no user namespace can be made here, so cpack runs as nobody, and nobody cannot enter $path ($(stat -c '%A %U' "$path")): build in a folder that every user may enter, or where root may make a user namespace"
-            done
-            # cpack's preinstall step, the build brought up to date, writes
-            # into the build folder, which nobody cannot: done as root first,
-            # it leaves nothing for cpack's to write. Its install step writes
-            # its manifest there.
-            cmake --build "$(dirname "$CPACK_CONFIG")" --target preinstall >preinstall.log 2>&1 ||
-                { cat preinstall.log >&2; harness_error "the build's preinstall step failed"; }
-            manifest=$(dirname "$CPACK_CONFIG")/install_manifest.txt
-            touch "$manifest" || harness_error "cannot write $manifest"
-            chown "$uid:$gid" "$1" "$manifest" || harness_error "cannot give $1 and $manifest to nobody"
-        fi
-    fi
-    local status=0
-    "${as_user[@]}" "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 || status=$?
-    [ -z "$manifest" ] || chown 0:0 "$manifest" || harness_error "cannot give $manifest back to root"
-    [ "$status" -ne 0 ] || return 0
+    "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return 0
     cat cpack.log >&2
     fail "cpack failed"
     return 1

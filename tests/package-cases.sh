@@ -37,7 +37,7 @@ expect_members() {
 # TARBALL's folder, with PREFIX for /usr/local and TARBALL's architecture
 # for what uname -m prints on a user's machine of it.
 unpack_as_readme() {
-    local line arch
+    local line arch prefix
     line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
         fail "README.md has no line 'sudo tar -xzf ...' that unpacks the .tar.gz"
         return 1
@@ -46,7 +46,9 @@ unpack_as_readme() {
     arch=${arch%.tar.gz}
     mkdir "$2" || harness_error "cannot make $2"
     line=${line#sudo }
-    line=${line//\/usr\/local/$2}
+    # Quoted for the shell, as a user types a folder with a space.
+    printf -v prefix '%q' "$2"
+    line=${line//\/usr\/local/"$prefix"}
     line=${line//\$(uname -m)/$arch}
     (cd "$(dirname "$1")" && bash -euc "$line") || {
         fail "the README's line '$line' fails"
@@ -121,13 +123,16 @@ expect_notices() {
         fail "the archive has no third-party notices"
         return
     fi
-    local file used=() package want="" got
+    local file used=() package want="" got build
+    build=$(realpath "$(dirname "$LINK_MAP")")
     # Members taken from archives, and the objects loaded, but the build's own.
     mapfile -t used < <({
-        sed -nE 's|^(/[^ (]+\.a)\(.*|\1|p' "$LINK_MAP"
-        sed -nE 's|^LOAD (/[^ ]+\.o)$|\1|p' "$LINK_MAP"
-    } | while read -r file; do realpath -e "$file" 2>/dev/null; done |
-        grep -v "^$(realpath "$(dirname "$LINK_MAP")")/" | sort -u)
+        sed -nE 's|^(/[^(]+\.a)\(.*|\1|p' "$LINK_MAP"
+        sed -nE 's|^LOAD (/.+\.o)$|\1|p' "$LINK_MAP"
+    } | while IFS= read -r file; do
+        file=$(realpath -e "$file" 2>/dev/null) || continue
+        [[ $file == "$build"/* ]] || printf '%s\n' "$file"
+    done | sort -u)
     [ ${#used[@]} -gt 0 ] || harness_error "the link map names no library"
     if ! command -v dpkg-query >/dev/null; then
         for file in "${used[@]}"; do
@@ -259,20 +264,23 @@ case_package() {
         # The objects the link took, for the control-flow note's exemption:
         # the program's own, in the build folder (named from there), and the
         # start files.
-        local build loaded start_files objects
+        local build file start_files="" objects=""
         build=$(dirname "$LINK_MAP")
-        loaded=$(sed -nE 's|^LOAD ([^ ]+\.o)$|\1|p' "$LINK_MAP" | sed "s|^[^/]|$build/&|")
-        start_files=$(grep -v "^$build/" <<<"$loaded" | xargs)
-        objects=$(grep "^$build/" <<<"$loaded" | xargs)
-        # Clang fortifies no fprintf: its program may call no fortified function.
+        while IFS= read -r file; do
+            [[ $file == /* ]] || file=$build/$file
+            if [[ $file == "$build"/* ]]; then objects+=$file$'\n'; else start_files+=$file$'\n'; fi
+        done < <(sed -nE 's|^LOAD (.+\.o)$|\1|p' "$LINK_MAP")
+        # Clang fortifies no fprintf, and glibc fortifies only an optimized
+        # build, which Debug is not: their programs may call no fortified
+        # function, while their compilers, so asked, fortify none.
         require_env COMPILER
         local exemption=()
-        if has_fact clang; then
+        if has_fact clang || [ "${CONFIG:-}" = Debug ]; then
             exemption=(--compiler "$COMPILER")
         fi
         expect_protections "${top[0]}/$PACKAGED_PROGRAM" --pie "${PIE:-}" --readelf "$READELF" \
-            --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "$start_files" \
-            --objects "$objects" --cxx "$COMPILER" "${exemption[@]}"
+            --objdump "${OBJDUMP:-objdump}" --linker "${LINKER:-ld}" --start-files "${start_files%$'\n'}" \
+            --objects "${objects%$'\n'}" --cxx "$COMPILER" "${exemption[@]}"
         if [ "${PIE:-}" = ON ] && runs_natively; then
             expect_new_addresses "${top[0]}/$PACKAGED_PROGRAM"
         fi
