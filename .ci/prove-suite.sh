@@ -164,14 +164,12 @@ inside_user() {
         as_user "cd '$source' && .ci/workflows.sh ${runnable[*]}" ||
             failed+=(workflows)
         # The start-up goals, each preset's on this release's own toolchain,
-        # and its row of docs/benchmarks.md; testing's toolchain moves, and
-        # its rows are only printed.
-        local preset goal goal_printf figures line check=""
-        [ "$2" = testing ] || check="--check docs/benchmarks.md"
+        # and its row of docs/benchmarks.md where that names this toolchain.
+        local preset goal goal_printf figures line
         while read -r preset goal goal_printf; do
             [ -x "$source/build/$preset/string-swap-demo" ] || continue
             step "start-up instructions of $preset"
-            figures=$(as_user "cd '$source' && bench/startup.sh $check 'build/$preset/string-swap-demo' $goal $goal_printf" 2>&1) ||
+            figures=$(as_user "cd '$source' && bench/startup.sh --check docs/benchmarks.md 'build/$preset/string-swap-demo' $goal $goal_printf" 2>&1) ||
                 failed+=("startup-$preset")
             while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
         done < <(grep -v '^#' "$source/bench/startup-goals.txt")

@@ -16,7 +16,11 @@
 #   program's row of docs/benchmarks.md's table: the release, the preset
 #   (PROGRAM's folder), its compiler (from CMake's record there) and glibc,
 #   then the counts of the floor and the program, and their ratio.
-#   --check DOC  exits 1 unless DOC carries that row as it is
+#   --check DOC  exits 1 unless DOC carries that row as it is, where DOC's
+#                row of that release and preset names this compiler and
+#                glibc; measured with another toolchain (a point release
+#                since, or none in DOC), the row is only printed, with the
+#                command that writes it, and the goals alone decide
 #   --write DOC  puts it in DOC, in place of the row of that release and preset
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
 # and at most MAX_X_PRINTF times printf.
@@ -110,14 +114,18 @@ compiler="?"
 glibc=$(dpkg-query -W -f '${source:Version}\n' libc6-dev 2>/dev/null | head -n 1)
 thousands() { sed -E ':a; s/^([0-9]+)([0-9]{3})/\1,\2/; ta' <<<"$1"; }
 key="| $release | \`$(basename "$folder")\` |"
-row="$key $compiler | glibc $glibc | $(thousands "$floor") | $(thousands "$demo") | $(awk -v a="$demo" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') |"
+toolchain="$key $compiler | glibc $glibc |"
+row="$toolchain $(thousands "$floor") | $(thousands "$demo") | $(awk -v a="$demo" -v b="$floor" 'BEGIN { printf "%.2f", a / b }') |"
 echo "$row"
 case $mode in
 --check)
     grep -qxF -- "$row" "$doc" && exit "$status"
-    echo "$doc does not carry this row; it says: $(grep -F -- "$key" "$doc" || echo nothing)" >&2
-    echo "to write it: bench/startup.sh --write $doc $program" >&2
-    exit 1
+    if grep -qF -- "$toolchain" "$doc"; then
+        echo "$doc does not carry this row; it says: $(grep -F -- "$key" "$doc")" >&2
+        echo "to write it: bench/startup.sh --write $doc $program" >&2
+        exit 1
+    fi
+    echo "$doc has no row of this toolchain, only: $(grep -F -- "$key" "$doc" || echo nothing); to write it: bench/startup.sh --write $doc $program"
     ;;
 --write)
     grep -qF -- "$key" "$doc" || { echo "$doc has no row that starts '$key': add one to its table" >&2; exit 1; }
