@@ -99,6 +99,19 @@ main_code() {
     printf '%s\n' "$code"
 }
 
+# got_callees FILE: the functions that main, its code from FILE on stdin,
+# loads from the GOT, each named as objdump names a call. A MIPS call jumps
+# through t9, loaded from the GOT at an offset from gp, so objdump names no
+# callee; and main loads a function's address from there only to call it.
+got_callees() {
+    awk '
+        FILENAME == ARGV[1] { sub(/^0+/, "", $2); got[$1] = $2; next }
+        FILENAME == ARGV[2] { sub(/^0+/, "", $1); name[$1] = name[$1] " <" $2 ">"; next }
+        $2 ~ /^l[dw]$/ && split($3, op, /[,()]/) == 4 && op[3] == "gp" && (got[op[2]] in name) { print name[got[op[2]]] }
+    ' <("$readelf" -A "$1" | sed -nE 's/^ +[0-9a-f]+ +(-?[0-9]+)\(gp\) +([0-9a-f]+).*/\1 \2/p') \
+        <("$readelf" -sW "$1" | awk '$4 == "FUNC" { print $2, $8 }') -
+}
+
 # main_protected SYMBOL STACK_CHK_FAIL: main, SYMBOL in the program as built,
 # calls STACK_CHK_FAIL (the stack protector's name there, a regular
 # expression); true when it also calls a fortified function. Its code is
@@ -106,6 +119,7 @@ main_code() {
 main_protected() {
     main_disassembly=$(main_code "$built" "$1")
     [ -n "$main_disassembly" ] || misuse "$objdump finds no $1 in $built"
+    [[ ${machine:-} != MIPS* ]] || main_disassembly+=$'\n'$(got_callees "$built" <<<"$main_disassembly")
     expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
         grep -qE "<$2[@+>]" <<<"$main_disassembly"
     grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$main_disassembly"

@@ -6,15 +6,16 @@
 #   RUNNER is the command that runs PROGRAM (an emulator such as wine), if any.
 #        cases.sh --registry PLATFORM PROPERTY=VALUE...
 #   what a build for PLATFORM (linux, windows) registers: a FACTS=... line,
-#   then each case with its skip decided from the facts of a program with
-#   the build's PROPERTYs (program_facts below; tests/CMakeLists.txt).
+#   the facts of a program with the build's PROPERTYs (program_facts
+#   below), then each case of PLATFORM as NAME|LABELS.
 #        cases.sh --all LABEL PROGRAM [RUNNER...]
 #   runs every Linux case labelled LABEL, each in a folder of its own, with
 #   the facts of PROGRAM read off the file itself.
 # environment:
 #   EOL          lf or crlf: the line terminator the program's platform writes
-#   FACTS        the program's facts, split by spaces (has_fact)
-#   SKIP_REASON  when set, the case does not apply to this build: say why and skip
+#   FACTS        the program's facts, split by spaces (has_fact, skip_if)
+#   REQUIRE_TEST_TOOLS
+#                ON: a case's missing tool is a harness error, not a skip
 #   KEEP_ENV     names of variables the runner itself needs in an emptied environment
 #   UNDER_WINE   yes when the runner is Wine
 #   VERSION      the version the build was configured with
@@ -22,60 +23,30 @@
 #   manifest, ...), which tests/CMakeLists.txt sets on each and says there
 # exit status: 0 pass, 1 the program misbehaved, 77 skipped, 99 the harness failed.
 #
-# Every run of a case works in a folder of its own, made in the current one.
-# A case is its function case_NAME, in the one tests/*-cases.sh of its kind,
-# the only one of them its run reads; the harness and the expectations the
-# kinds share are in tests/harness.sh, the program's output in
-# tests/expected-output.sh, and the helpers of more than one kind in
-# tests/helpers.sh.
+# A case is its function, in the one tests/*-cases.sh of its kind, the only
+# one of them its run reads. Its line says where it means anything and its
+# CTest labels: "case_NAME() { # PLATFORM: LABEL,...", PLATFORM any, linux
+# or windows. Its body says when it cannot apply (skip_if FACT REASON) and
+# the tools it runs (need TOOL PACKAGE). The harness, the expectations and
+# the helpers the kinds share are in tests/harness.sh, the program's output
+# in tests/expected-output.sh. Every run works in a folder of its own, made
+# in the current one.
 
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/harness.sh
 . "$here/harness.sh" || { echo "HARNESS ERROR: cannot read $here/harness.sh" >&2; exit 99; }
 
-# The table of cases, tests/cases.txt: its rows for PLATFORM (linux or
-# windows), as NAME|LABELS|TOOLS|SKIPS lines, each case checked to be both
-# a row and a function.
-table_rows() {
-    local name platforms labels tools skips rest listed=() defined fn
-    defined=$(sed -nE 's/^case_([a-z0-9_]+)\(\) \{$/\1/p' "$here"/*-cases.sh | tr _ -)
+# cases PLATFORM: the cases of PLATFORM (linux or windows), as NAME|LABELS
+# lines, from each case's own line.
+cases() {
+    local line name platform labels
     while IFS= read -r line; do
-        [[ $line == \#* || -z $line ]] && continue
-        IFS='|' read -r name platforms labels tools skips rest <<<"${line// | /|}"
-        if [ -z "$skips" ] || [ -n "$rest" ]; then
-            harness_error "tests/cases.txt: not five columns: $line"
-        fi
-        grep -qxF -- "$name" <<<"$defined" || harness_error "tests/cases.txt names $name, and no tests/*-cases.sh defines case_${name//-/_}"
-        listed+=("$name")
-        case $platforms in
-        any | linux | windows) ;;
-        *) harness_error "tests/cases.txt: $name: no platform '$platforms'" ;;
-        esac
-        if [ "$platforms" = any ] || [ "$platforms" = "$1" ]; then
-            echo "$name|$labels|$tools|$skips"
-        fi
-    done <"$here/cases.txt"
-    for fn in $defined; do
-        printf '%s\n' "${listed[@]}" | grep -qxF "$fn" || harness_error "case_${fn//-/_} has no row in tests/cases.txt"
-    done
-}
-
-# skip_reason SKIPS FACT...: the reason of the first of SKIPS whose fact is
-# among the FACTs; nothing when none is.
-skip_reason() {
-    local skips=$1 entry fact
-    shift
-    [ "$skips" != - ] || return 0
-    while [ -n "$skips" ]; do
-        entry=${skips%%; *}
-        if [ "$entry" = "$skips" ]; then skips=""; else skips=${skips#*; }; fi
-        fact=${entry%%: *}
-        if printf '%s\n' "$@" | grep -qxF -- "$fact"; then
-            echo "${entry#*: }"
-            return 0
-        fi
-    done
+        [[ $line =~ ^case_([a-z0-9_]+)\(\)\ \{\ \#\ (any|linux|windows):\ ([a-z]+(,[a-z]+)*)$ ]] ||
+            harness_error "a case's line is not 'case_NAME() { # PLATFORM: LABEL,...': $line"
+        name=${BASH_REMATCH[1]//_/-} platform=${BASH_REMATCH[2]} labels=${BASH_REMATCH[3]}
+        [ "$platform" != any ] && [ "$platform" != "$1" ] || echo "$name|$labels"
+    done < <(grep -h '^case_' "$here"/*-cases.sh)
 }
 
 # architecture FIELD VALUE COLUMN: the table of architectures' COLUMN on
@@ -104,8 +75,8 @@ yes_no() {
     esac
 }
 
-# program_facts PROPERTY=VALUE...: the facts of tests/cases.txt, one a line,
-# of a program with these properties, each given once:
+# program_facts PROPERTY=VALUE...: the facts that cases skip by (skip_if),
+# one a line, of a program with these properties, each given once:
 #   runner=none|emulator|wine  what runs it here
 #   static=yes|no              linked statically
 #   sanitizers=NAME,...        its sanitizers, as -fsanitize= names them; empty for none
@@ -165,32 +136,16 @@ file_properties() {
 }
 
 # --registry PLATFORM PROPERTY=VALUE...: the facts of the build's program,
-# as a FACTS= line, then the cases a build for PLATFORM registers, as
-# NAME|LABELS|SKIP_REASON|TOOLS lines: the reason empty where the case
-# applies, the tools those its run on PLATFORM needs (TOOL=PACKAGE, split
-# by commas).
+# as a FACTS= line, then the cases a build for PLATFORM registers.
 if [ "${1:-}" = --registry ]; then
     [ $# -ge 2 ] || harness_error "usage: cases.sh --registry PLATFORM PROPERTY=VALUE..."
     platform=$2
     shift 2
     found=$(program_facts "$@") || exit 99
     mapfile -t facts <<<"$found"
-    rows=$(table_rows "$platform") || exit 99
+    rows=$(cases "$platform") || exit 99
     echo "FACTS=${facts[*]}"
-    while IFS='|' read -r name labels tools skips; do
-        needed=()
-        if [ "$tools" != - ]; then
-            IFS=, read -ra listed <<<"$tools"
-            for tool in "${listed[@]}"; do
-                case $tool in
-                *@"$platform") needed+=("${tool%@*}") ;;
-                *@*) ;;
-                *) needed+=("$tool") ;;
-                esac
-            done
-        fi
-        (IFS=,; echo "$name|$labels|$(skip_reason "$skips" "${facts[@]}")|${needed[*]}")
-    done <<<"$rows"
+    echo "$rows"
     exit 0
 fi
 
@@ -204,16 +159,16 @@ if [ "${1:-}" = --all ]; then
     found=$(program_facts $properties) || exit 99
     mapfile -t facts <<<"$found"
     echo "facts of $3: ${facts[*]}"
-    rows=$(table_rows linux) || exit 99
+    rows=$(cases linux) || exit 99
     status=0
-    while IFS='|' read -r name labels _ skips; do
+    while IFS='|' read -r name labels; do
         [[ ,$labels, == *,"$2",* ]] || continue
         result=0
-        reason=$(skip_reason "$skips" "${facts[@]}")
-        FACTS="${facts[*]}" SKIP_REASON=$reason bash "$here/cases.sh" "$name" "${@:3}" || result=$?
-        # Only a case whose facts say it cannot apply may skip.
-        if [ "$result" -eq 77 ] && [ -z "$reason" ]; then
-            echo "FAIL: $name skipped, though its facts say it applies" >&2
+        report=$(FACTS="${facts[*]}" bash "$here/cases.sh" "$name" "${@:3}") || result=$?
+        printf '%s\n' "$report"
+        # A skip says why, first, as skip prints it; any other 77 fails.
+        if [ "$result" -eq 77 ] && [[ $report != "SKIP: "* ]]; then
+            echo "FAIL: $name exited as skipped, and gave no reason" >&2
             status=1
         elif [ "$result" -ne 0 ] && [ "$result" -ne 77 ]; then
             status=1
@@ -224,8 +179,6 @@ fi
 
 # shellcheck source=tests/expected-output.sh
 . "$here/expected-output.sh" || harness_error "cannot read $here/expected-output.sh"
-# shellcheck source=tests/helpers.sh
-. "$here/helpers.sh" || harness_error "cannot read $here/helpers.sh"
 
 case ${EOL:-} in
 lf) nl=$'\n' ;;
@@ -248,7 +201,7 @@ run=("${runner[@]}" "$program")
 
 # The file of the case's kind, and only it.
 fn=case_${case_name//-/_}
-kind=$(grep -l "^$fn() {\$" "$here"/*-cases.sh)
+kind=$(grep -l "^$fn() { #" "$here"/*-cases.sh)
 [ -n "$kind" ] || harness_error "no case named '$case_name'"
 [[ $kind != *$'\n'* ]] || harness_error "$fn is defined in more than one file:$nl$kind"
 # shellcheck source=/dev/null # one of tests/*-cases.sh

@@ -12,16 +12,23 @@
 #   the tables' rows of each KIND (tarball, zip, deb, source, notices, elf,
 #   elf-static, whose programs are static PIEs, and pe), in a folder of its
 #   own made in FOLDER, removed at the end.
-# environment: SKIP_REASON, when set, says why this build cannot run them;
+# environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
 #   77 skipped.
 set -u
-export LC_ALL=C
 { [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND..." >&2; exit 2; }
-[ -z "${SKIP_REASON:-}" ] || { echo "SKIP: $SKIP_REASON"; exit 77; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=tests/harness.sh
+. "$root/tests/harness.sh" || exit 2
+need tar Essential
+need gzip Essential
+need dpkg-deb Essential
+if [[ " $* " == *" zip "* ]]; then
+    need zip zip@windows
+    need zipinfo unzip@windows
+fi
 scratch=$(mktemp -d "$(cd "$1" && pwd)/checkers.XXXXXX") || exit 2
 shift
 kinds=" $* "

@@ -1,8 +1,10 @@
-# shellcheck shell=bash disable=SC2154 # expected_out, expected_error, the statuses and nl come from cases.sh
+# shellcheck shell=bash disable=SC2154 # here, program, runner, expected_out, expected_error, the statuses and nl come from cases.sh
 # SPDX-License-Identifier: MIT
 # The harness of the tests (tests/cases.sh, tests/lint.sh): how a case
 # passes, fails, skips or finds the harness itself at fault, how it
-# compares bytes, and the expectations of more than one kind of case. Sourced.
+# compares bytes, and the expectations and helpers of more than one kind of
+# case (a package made afresh, a Windows launch, the shipped program's
+# protections). Sourced.
 
 # The tools whose output the checks read speak the C locale, whatever the
 # user's (readelf translates its headers); a row that tests a locale names
@@ -15,19 +17,48 @@ harness_error() {
     exit 99
 }
 
-if [ -n "${SKIP_REASON:-}" ]; then
-    echo "SKIP: $SKIP_REASON"
-    exit 77
-fi
-
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
 
+# skip REASON: the case cannot apply here. Its first line, which CTest
+# reads as the skip (SKIP_REGULAR_EXPRESSION); any other exit, 77 too, is
+# the case's pass or failure.
+skip() {
+    echo "SKIP: $*"
+    # Like a passing run, a skipped one leaves no folder behind.
+    [ -z "${scratch:-}" ] || { cd / && rm -rf "$scratch"; }
+    exit 77
+}
+
+# skip_if FACT REASON: skips where the program has FACT.
+skip_if() {
+    ! has_fact "$1" || skip "$2"
+}
+
+# need TOOL [PACKAGE[@windows]]: TOOL, a program on PATH or a file by its
+# absolute path, is here. A case names its tool's Debian package, or
+# Essential for one that every Debian system has, with @windows where only
+# a Windows build's run needs it; lint-packages holds the package lists and
+# debian/control to these lines, as they are written. Without it, the case
+# skips, saying so, unless REQUIRE_TEST_TOOLS is ON (the presets, the Debian
+# build), where a missing tool is a harness error. A tool with no PACKAGE
+# is the harness's own, found by CMake.
 need() {
-    command -v "$1" >/dev/null 2>&1 || harness_error "$1 is not installed"
+    if [[ $1 == /* ]]; then
+        [ ! -e "$1" ] || return 0
+    else
+        ! command -v "$1" >/dev/null 2>&1 || return 0
+    fi
+    [ $# -ge 2 ] || harness_error "$1 is not installed"
+    local package=${2%@*} require=${REQUIRE_TEST_TOOLS:-}
+    local from="Debian package $package" fix="apt-get install $package"
+    [ "$package" != Essential ] || from="an Essential Debian package" fix="reinstall it"
+    [[ ${require^^} =~ ^(ON|YES|TRUE|Y|1)$ ]] ||
+        skip "$1 is missing ($from)"
+    harness_error "$1 is missing ($from): $fix"
 }
 
 # require_env NAME...: the caller has set every NAME.
@@ -80,8 +111,8 @@ check_normal() {
     expect_normal "$label" "$status"
 }
 
-# has_fact FACT: FACT is one of the program's facts (tests/cases.txt), which
-# cases.sh gives every case in FACTS.
+# has_fact FACT: FACT is one of the program's facts (program_facts in
+# tests/cases.sh), which cases.sh gives every case in FACTS.
 has_fact() {
     [ -n "${FACTS+x}" ] || harness_error "FACTS must be set"
     [[ " $FACTS " == *" $1 "* ]]
@@ -91,4 +122,59 @@ has_fact() {
 harness_finish() {
     [ "$failures" -eq 0 ] || exit 1
     echo "PASS: $1"
+}
+
+# run_cpack FOLDER: the build's packages, made afresh in FOLDER by whoever
+# runs the case. That the bytes do not depend on who packs them (tar run
+# by root would store each member's own owner) is check-reproducible's to
+# hold: its second build runs as another user, and is compared byte for
+# byte with the workflows'.
+run_cpack() {
+    require_env CPACK CPACK_CONFIG
+    rm -rf "$1"
+    mkdir "$1" || harness_error "cannot make $1"
+    "$CPACK" --config "$CPACK_CONFIG" -B "$1" >cpack.log 2>&1 && return 0
+    cat cpack.log >&2
+    fail "cpack failed"
+    return 1
+}
+
+# The program started as Windows starts one from another program: through
+# tests/launcher.cpp, which calls CreateProcess with the three handles given
+# outright (a null handle is Windows' closed stream). The launcher's stderr,
+# where a "pipe" stderr is copied, goes to err; a "file:out.txt" stdout
+# stays in out.txt.
+# usage: check_launch LABEL STDIN STDOUT STDERR STATUS lines|nothing|MESSAGE
+check_launch() {
+    require_env LAUNCHER
+    local label=$1 stdin=$2 stdout=$3 stderr=$4 want_status=$5 want=$6 exe status
+    exe=$(basename "$program")
+    cp "$program" "$exe" || harness_error "cannot copy $program here"
+    rm -f out.txt err
+    "${runner[@]}" "$LAUNCHER" "$stdin" "$stdout" "$stderr" "$exe" >launcher.out 2>err
+    status=$?
+    [ "$status" -ne 120 ] || { cat err >&2; harness_error "$label: the launcher failed"; }
+    expect_status "$label" "$status" "$want_status"
+    case $want in
+    lines)
+        expect_bytes "$label" out.txt "$expected_out"
+        expect_bytes "$label" err ""
+        ;;
+    nothing) expect_bytes "$label" err "" ;;
+    *) expect_bytes "$label" err "$expected_error: $want$nl" ;;
+    esac
+}
+
+# expect_protections PACKAGED [OPTION...]: the packaged program, which must be
+# the build's own stripped, has the protections a distribution gives its
+# programs (packaging/protections.sh, which takes the OPTIONs).
+expect_protections() {
+    require_env STRIP
+    local report
+    report=$(bash "$here/../packaging/protections.sh" --built "$program" --strip "$STRIP" "${@:2}" "$1" 2>&1)
+    case $? in
+    0) ;;
+    1) fail "the packaged program lacks protections:$nl$report" ;;
+    *) harness_error "protections.sh: $report" ;;
+    esac
 }

@@ -372,11 +372,11 @@ structure)
     fi
     ;;
 packages)
-    # lint.sh packages SOURCE_DIR TOOLS: each Debian package that TOOLS (the
-    # build's test-tools.txt: CASE TOOL PACKAGE a line) names is a build
-    # dependency of the Debian package's tests, and on the README's or the
-    # workflows' apt lines.
-    { [ $# -eq 3 ] && [ -f "$3" ]; } || harness_error "usage: tests/lint.sh packages SOURCE_DIR TOOLS"
+    # lint.sh packages SOURCE_DIR: each Debian package that a test names for
+    # its tool ("need TOOL PACKAGE", tests/harness.sh) is on the README's or
+    # the workflows' apt lines, and, unless only Windows' run needs it
+    # (PACKAGE@windows), a build dependency of the Debian package's tests.
+    [ $# -eq 2 ] || harness_error "usage: tests/lint.sh packages SOURCE_DIR"
     control=packaging/debian/control
     [ -f "$control" ] || harness_error "no $control"
     # Build-Depends' package names, one a line.
@@ -410,16 +410,16 @@ packages)
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
-    while read -r case tool package; do
+    needs=$(grep -HnE '^[[:space:]]+need [^ ]+ [^ ]+$' tests/*.sh) || harness_error "no test names a tool"
+    while IFS=: read -r file line tool package; do
+        read -r _ tool package <<<"$tool"
         # On every Debian system, and never a Build-Depends.
-        if [ -z "$package" ] || [ "$package" = Essential ]; then
-            continue
-        fi
-        grep -qxF "$package" <<<"$depends" ||
-            fail "$control's Build-Depends lacks $package, for $tool in the $case test"
-        grep -qxF "$package" <<<"$listed" ||
-            fail "neither the README nor packaging/workflow-packages.txt installs $package, for $tool in the $case test"
-    done <"$3"
+        [ "${package%@*}" != Essential ] || continue
+        [[ $package == *@windows ]] || grep -qxF "$package" <<<"$depends" ||
+            fail "$control's Build-Depends lacks $package, for $tool ($file:$line)"
+        grep -qxF "${package%@windows}" <<<"$listed" ||
+            fail "neither the README nor packaging/workflow-packages.txt installs ${package%@windows}, for $tool ($file:$line)"
+    done <<<"$needs"
     ;;
 *) harness_error "no check named '$check'" ;;
 esac

@@ -29,14 +29,15 @@ closed_premise_broken() {
 set_locale_env() {
     locale_env=("LC_ALL=$1.UTF-8" "LANG=$1.UTF-8")
     locale -a 2>/dev/null | grep -qixE "$1\\.utf-?8" && return
-    need localedef
+    need "/usr/share/i18n/locales/$1" locales
+    need localedef Essential
     mkdir -p locales || harness_error "cannot make a folder for the locale"
     [ -d "locales/$1.UTF-8" ] || localedef -i "$1" -f UTF-8 "$PWD/locales/$1.UTF-8" >/dev/null 2>&1 ||
         harness_error "localedef cannot make $1.UTF-8 (Debian package locales)"
     locale_env+=("LOCPATH=$PWD/locales")
 }
 
-case_output() {
+case_output() { # any: process
     local status
     rm -f out err
     "${run[@]}" 2>err | cat >out
@@ -44,12 +45,12 @@ case_output() {
     expect_normal "stdout on a pipe" "$status"
 }
 
-case_file() {
+case_file() { # any: process
     check_normal "stdout to a file" "${run[@]}"
 }
 
-case_terminal() {
-    need tmux
+case_terminal() { # any: process
+    need tmux tmux
     local cmd screen="" i socket_dir
     printf -v cmd '%q ' "${run[@]}"
     # A private tmux server gives the program a terminal of its own. Its
@@ -100,7 +101,7 @@ exit status $expected_status
 "
 }
 
-case_args() {
+case_args() { # any: process
     local many=() i
     for ((i = 0; i < 2000; i++)); do many+=("arg-$i"); done
     local first
@@ -115,7 +116,7 @@ case_args() {
     check_normal "2000 arguments" "${run[@]}" "${many[@]}"
 }
 
-case_environment() {
+case_environment() { # any: process
     local keep=() name
     for name in ${KEEP_ENV:-}; do
         [ -n "${!name+x}" ] && keep+=("$name=${!name}")
@@ -126,14 +127,14 @@ case_environment() {
 }
 
 # Turkish, whose dotted and dotless i change what case mapping does.
-case_turkish_locale() {
+case_turkish_locale() { # any: process
     set_locale_env tr_TR
     check_normal "Turkish locale" env "${locale_env[@]}" "${run[@]}"
 }
 
-case_stdin() {
+case_stdin() { # any: process
     local status bound=30
-    need timeout
+    need timeout Essential
     rm -f fifo
     mkfifo fifo || harness_error "cannot make a FIFO"
     # Held open for writing by this shell, the FIFO never delivers a byte and
@@ -164,8 +165,8 @@ case_stdin() {
     check_normal "stdin from an empty file" "${run[@]}" <empty
 }
 
-case_line_flush() {
-    need strace
+case_line_flush() { # any: process
+    need strace strace
     local status line want="" esc=${nl//$'\r'/\\r} follow=() pattern
     esc=${esc//$'\n'/\\n}
     # A runner (Wine) writes the program's output from processes and
@@ -199,8 +200,11 @@ case_line_flush() {
 # std::string's own member swap, watched in the running program by gdb:
 # called once, from "give me" and "a cup" (7 and 5 characters) to the two
 # exchanged, without obtaining memory (tests/member-swap.py).
-case_member_swap() {
-    need gdb
+case_member_swap() { # any: process
+    skip_if libc++ "libc++ inlines std::string's member swap: there is no call for gdb to stop at"
+    skip_if emulator "gdb cannot follow a program that runs under an emulator"
+    skip_if stripped "the program is stripped: gdb needs its debug information (a Debian package keeps it in its -dbgsym package)"
+    need gdb gdb
     rm -f out err report gdb.log
     # A leak checker needs ptrace for itself and gives up under gdb.
     ASAN_OPTIONS=detect_leaks=0 REPORT=$PWD/report \
@@ -239,6 +243,7 @@ with_locale() {
     German)
         if [ -z "${german_env+x}" ]; then
             set_locale_env de_DE
+            need /usr/share/locale/de/LC_MESSAGES/libc.mo libc-l10n
             german_env=("${locale_env[@]}" LANGUAGE=de)
             [[ $(env "${german_env[@]}" bash -c 'echo x >/dev/full' 2>&1) == *Speicherplatz* ]] ||
                 harness_error "de_DE.UTF-8 gives no German messages here (Debian package libc-l10n)"
@@ -268,7 +273,8 @@ write_error_rows() {
     expect_write_error "$locale: stdout on /dev/full" $? "No space left on device"
 }
 
-case_write_error() {
+case_write_error() { # any: process
+    skip_if wine "Wine reuses closed descriptors: windows-streams closes the streams as Windows does, by a Windows launch"
     write_error_rows C
 }
 
@@ -277,7 +283,7 @@ case_write_error() {
 # one row for each: the first line's write, the second's, every one. The
 # lines written before the failure stay.
 injected_rows() {
-    need strace
+    need strace strace
     local locale=$1 row when reason message delivered status follow=()
     # A runner (qemu) may run the program in threads of its own.
     [ ${#runner[@]} -eq 0 ] || follow=(-f)
@@ -305,21 +311,24 @@ every write|1+|EIO|Input/output error|none
 EOF
 }
 
-case_injected_write_error() {
+case_injected_write_error() { # any: process
+    skip_if wine "Wine writes the Windows program's output from processes of its own"
     injected_rows C
 }
 
 # Every write-error row again under a locale whose C library messages are
 # translated: the program never asks for the user's language, so its line
 # is the same English one.
-case_translated_write_error() {
+case_translated_write_error() { # any: process
+    skip_if wine "Wine writes the Windows program's output from processes of its own, and reuses closed descriptors"
     write_error_rows German
     injected_rows German
 }
 
 # A pipe whose reader has gone: descriptor 5 writes to a FIFO that nothing
 # reads any more, so that the first write fails whenever it comes.
-case_broken_pipe() {
+case_broken_pipe() { # any: process
+    skip_if wine "Windows has no SIGPIPE: windows-streams writes to a pipe whose reader has gone through a Windows launch"
     local status
     rm -f fifo err
     mkfifo fifo || harness_error "cannot make a FIFO"
@@ -338,8 +347,12 @@ case_broken_pipe() {
     expect_write_error "SIGPIPE ignored, a reader that has gone" "$status" "Broken pipe"
 }
 
-case_memcheck() {
-    need valgrind
+case_memcheck() { # linux: process,memcheck
+    skip_if emulator "valgrind runs programs of its own machine only, not one under an emulator"
+    skip_if no-valgrind "Debian has no valgrind for this architecture"
+    skip_if static "valgrind cannot follow a static glibc, and the memcheck workflow checks a dynamic build"
+    skip_if sanitizers "valgrind cannot run a sanitizer build, and the memcheck workflow checks a plain one"
+    need valgrind valgrind
     local status
     rm -f out err
     valgrind -q --error-exitcode=100 --leak-check=full --show-leak-kinds=all \

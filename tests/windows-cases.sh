@@ -5,7 +5,7 @@
 
 # cmd.exe's own redirection, and the exit status a batch file sees in
 # %ERRORLEVEL%: 1 after a write error (a full device), 0 after a full run.
-case_cmd_redirect() {
+case_cmd_redirect() { # windows: process,windows
     local exe status
     exe=$(basename "$program")
     cp "$program" "$exe" || harness_error "cannot copy $program here"
@@ -21,9 +21,9 @@ case_cmd_redirect() {
 }
 
 # The exe as a user gets it: from the zip that cpack makes, stripped.
-case_pe_image() {
+case_pe_image() { # windows: windows
     require_env OBJDUMP PACKAGED_PROGRAM
-    need unzip
+    need unzip unzip@windows
     local headers dll exe zips
     run_cpack "$PWD/packages" || return
     zips=(packages/*.zip)
@@ -54,8 +54,8 @@ case_pe_image() {
 # expect_version_resource EXE: the strings of EXE's VERSIONINFO resource, and
 # its fixed part, which is what Windows shows as the file's version.
 expect_version_resource() {
-    need wrestool
-    need iconv
+    need wrestool icoutils@windows
+    need iconv Essential
     require_env VERSION COPYRIGHT
     wrestool -x --raw --type=16 "$1" >version.res 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s version.res ]; then
@@ -90,7 +90,7 @@ EOF
 # the assembly's identity (a processor that does not match the image also
 # stops the start), no elevation, and the Windows versions it knows.
 expect_manifest() {
-    need xmllint
+    need xmllint libxml2-utils@windows
     require_env VERSION
     wrestool -x --raw --type=24 --name=1 "$1" >manifest.xml 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s manifest.xml ]; then
@@ -133,7 +133,7 @@ EOF
 }
 
 # The standard output and error as Windows gives them to a launched program.
-case_windows_streams() {
+case_windows_streams() { # windows: process,windows
     local label stdout stderr want_status want
     while IFS='|' read -r label stdout stderr want_status want; do
         check_launch "$label" nul "$stdout" "$stderr" "$want_status" "$want"
@@ -151,7 +151,7 @@ EOF
 # reaches the reader only if it is flushed. The log is cut to the program's
 # own thread (the one that calls __getmainargs), up to its exit; the bytes
 # handed to a stream add up until an fflush of it (or of all) delivers them.
-case_msvcrt_flush() {
+case_msvcrt_flush() { # windows: process,windows
     local status
     rm -f out relay.log deliveries
     # To a file: Wine's own processes may outlive the program.
