@@ -9,10 +9,10 @@
 #   workflow preset, with the packages packaging/workflow-packages names. A
 #   workflow whose packages the release has no candidate for is skipped,
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
-#   Debian 12, the default workflow once more, as root in this chroot, where
-#   no user namespace can be made, for a developer whose locale is
-#   translated (French), and the package case from a tree behind a 0700
-#   folder, which must stop with a harness error.
+#   Debian 12, the README's two commands once more, as root in this chroot,
+#   where no user namespace can be made, in a clone under the 0700 /root at
+#   a path with a space and a non-ASCII letter, for a developer whose locale
+#   is translated (French).
 # - a build daemon's: sbuild builds the Debian source package, made from
 #   the source release, in a buildd chroot tarball (--chroot-mode=unshare),
 #   runs the release's own lintian in it, and autopkgtest through the
@@ -175,43 +175,34 @@ inside_user() {
         done < <(grep -v '^#' "$source/bench/startup-goals.txt")
     fi
     if [ "$2" = bookworm ]; then
-        translated_as_root "$home/translated" || failed+=(default-as-root-in-french)
+        as_root_in_a_container "/root/a b é/string-swap-demo" "${commands[@]}" || failed+=(readme-as-root-in-a-container)
     fi
     [ "$3" = yes ] || echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
 
-# translated_as_root FOLDER: the default workflow, in a fresh clone in
-# FOLDER, as root in this chroot, where no user namespace can be made, for a
-# developer whose messages are French: the tools whose output the checks
-# read translate it (readelf: "Classe:"), and cpack must become an ordinary
-# user another way.
-translated_as_root() {
-    step "a French locale, and no user namespace"
+# as_root_in_a_container FOLDER COMMAND...: the README's COMMANDs, in a
+# fresh clone in FOLDER, a path with a space and a non-ASCII letter under
+# the 0700 /root, as root in this chroot, where no user namespace can be
+# made (a container's case), for a developer whose messages are French:
+# the tools whose output the checks read translate it (readelf: "Classe:").
+# They end in the packed tarball, which its .sha256 vouches for.
+as_root_in_a_container() {
+    local folder=$1 command
+    shift
+    step "as root in a container: no user namespace, a 0700 /root, a French locale"
     localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
     [[ $(LANG=fr_FR.UTF-8 LANGUAGE=fr readelf -h /bin/sh) == *Classe:* ]] ||
         { echo "readelf does not speak French here: the run would not prove the C locale" >&2; return 1; }
     ! unshare --user true 2>/dev/null ||
-        { echo "a user namespace can be made in this chroot: the run would not prove cpack's other way" >&2; return 1; }
-    step "the default workflow as root, in French (LANG=fr_FR.UTF-8)"
-    git clone -q /srv/source.bundle "$1"
-    (cd "$1" && LANG=fr_FR.UTF-8 LANGUAGE=fr cmake --workflow --preset default) || return 1
-    # Behind a folder that only root may enter, nobody cannot pack: the
-    # package case must say so, not fail as a missing file.
-    step "the package case, from a tree behind a 0700 folder"
-    local locked=$1.locked report status want
-    mkdir -m 0700 "$locked"
-    git clone -q /srv/source.bundle "$locked/tree"
-    report=$(cd "$locked/tree" && cmake --preset default >/dev/null && cmake --build --preset default >/dev/null &&
-        ctest --preset default -R '^package$' 2>&1)
-    status=$?
-    want="HARNESS ERROR: no user namespace can be made here, so cpack runs as nobody, and nobody cannot enter $locked (drwx------ root): build in a folder that every user may enter, or where root may make a user namespace"
-    if [ "$status" -ne 0 ] && grep -qxF "$want" <<<"$report"; then
-        echo "refused as it must: $want"
-        return
-    fi
-    printf '%s\n' "$report" "the package case did not refuse with: $want" >&2
-    return 1
+        { echo "a user namespace can be made in this chroot: the run would not be a container's" >&2; return 1; }
+    [ "$(stat -c %a /root)" = 700 ] || { echo "/root is not 0700 here" >&2; return 1; }
+    git clone -q /srv/source.bundle "$folder" || return 1
+    for command in "$@"; do
+        step "README, as root in $folder, in French: $command"
+        (cd "$folder" && LANG=fr_FR.UTF-8 LANGUAGE=fr bash -euo pipefail -c "$command") || return 1
+    done
+    (cd "$folder"/build/default && sha256sum -c string-swap-demo-*-Linux-"$(uname -m)".tar.gz.sha256) || return 1
 }
 
 if [ "${1:-}" = --inside ]; then

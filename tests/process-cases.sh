@@ -51,7 +51,7 @@ case_file() { # any: process
 
 case_terminal() { # any: process
     need tmux tmux
-    local cmd screen="" i socket_dir
+    local cmd screen="" socket_dir
     printf -v cmd '%q ' "${run[@]}"
     # A private tmux server gives the program a terminal of its own. Its
     # socket stays in this case's folder unless that path is too long for a
@@ -82,7 +82,10 @@ case_terminal() { # any: process
     terminal new-session -d -x 80 -y 12 \
         "$cmd; printf 'exit status %d\\n' \$?; exec sleep infinity" ||
         harness_error "tmux cannot start a session"
-    for ((i = 0; i < 300; i++)); do
+    # Far above a run's time on a busy machine, under Wine too.
+    local bound=120 deadline
+    deadline=$((SECONDS + bound))
+    while ((SECONDS < deadline)); do
         # The session outlives the program, so a vanished server is ours.
         screen=$(terminal capture-pane -p -e) ||
             harness_error "the tmux server went away"
@@ -91,7 +94,7 @@ case_terminal() { # any: process
     done
     terminal_cleanup
     if [[ $screen != *"exit status "* ]]; then
-        fail "on a terminal: still running after 30s, so it waits on the terminal"
+        fail "on a terminal: still running after ${bound}s, so it waits on the terminal"
         return
     fi
     # -e keeps colours and other attributes, so only plain text matches.
@@ -133,7 +136,8 @@ case_turkish_locale() { # any: process
 }
 
 case_stdin() { # any: process
-    local status bound=30
+    # Far above a run's time on a busy machine, under Wine too.
+    local status bound=120
     need timeout Essential
     rm -f fifo
     mkfifo fifo || harness_error "cannot make a FIFO"
