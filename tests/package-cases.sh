@@ -21,7 +21,6 @@ expect_members() {
     require_env PACKAGE_MANIFEST MANIFEST_VALUES
     local report owners values
     if [[ $1 == *.zip ]]; then
-        need zipinfo unzip@windows
         # Info-ZIP's Unix extra fields are the ones that carry a uid and gid.
         report=$(zipinfo -v "$1") || harness_error "zipinfo cannot read $1"
         owners=$(grep -E 'ID 0x(7875|7855|5855)' <<<"$report")
@@ -37,7 +36,6 @@ expect_members() {
 # TARBALL's folder, with PREFIX for /usr/local and TARBALL's architecture
 # for what uname -m prints on a user's machine of it.
 unpack_as_readme() {
-    need tar Essential
     local line arch prefix
     line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
         fail "README.md has no line 'sudo tar -xzf ...' that unpacks the .tar.gz"
@@ -92,7 +90,6 @@ runs_natively() {
 # An i686 program's address has 8 bits of randomness: four runs, not two,
 # leave a sound program one chance in 2^24 to fail, not one in 256.
 expect_new_addresses() {
-    need gdb gdb
     [ "$(cat /proc/sys/kernel/randomize_va_space 2>/dev/null)" = 2 ] ||
         harness_error "ASLR is off here (kernel.randomize_va_space is not 2): no run of a PIE moves"
     # personality(2)'s ADDR_NO_RANDOMIZE, as setarch -R sets it for its children.
@@ -220,6 +217,16 @@ expect_buildinfo() {
 
 case_package() { # any: process,package
     skip_if no-packages "the packages are not defined here (a build with STRING_SWAP_DEMO_PACKAGES OFF, or an installed program)"
+    # Its tools first, so that a missing one skips it before any check.
+    require_env PACKAGE_NAME
+    if [[ $PACKAGE_NAME == *.zip ]]; then
+        need zipinfo unzip@windows
+    else
+        need tar Essential
+    fi
+    if [ "${PIE:-}" = ON ] && [ -n "${ELF_TARGET:-}" ] && runs_natively; then
+        need gdb gdb
+    fi
     require_env PACKAGED_PROGRAM NM
     local archives top
     run_cpack "$PWD/packages" || return
@@ -230,7 +237,6 @@ case_package() { # any: process,package
         fail "expected one archive, cpack made: $(ls packages)"
         return
     fi
-    require_env PACKAGE_NAME
     [ "$(basename "${archives[0]}")" = "$PACKAGE_NAME" ] ||
         fail "the archive is named $(basename "${archives[0]}"), not $PACKAGE_NAME"
     expect_checksum "${archives[0]}"

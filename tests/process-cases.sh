@@ -325,6 +325,9 @@ case_injected_write_error() { # any: process
 # is the same English one.
 case_translated_write_error() { # any: process
     skip_if wine "Wine writes the Windows program's output from processes of its own, and reuses closed descriptors"
+    # The locale, or the skip that says what it lacks, while stdout is open.
+    with_locale German true
+    need strace strace
     write_error_rows German
     injected_rows German
 }

@@ -23,7 +23,11 @@ case_cmd_redirect() { # windows: process,windows
 # The exe as a user gets it: from the zip that cpack makes, stripped.
 case_pe_image() { # windows: windows
     require_env OBJDUMP PACKAGED_PROGRAM
+    # Its tools first, so that a missing one skips it before any check.
     need unzip unzip@windows
+    need wrestool icoutils@windows
+    need iconv Essential
+    need xmllint libxml2-utils@windows
     local headers dll exe zips
     run_cpack "$PWD/packages" || return
     zips=(packages/*.zip)
@@ -54,8 +58,6 @@ case_pe_image() { # windows: windows
 # expect_version_resource EXE: the strings of EXE's VERSIONINFO resource, and
 # its fixed part, which is what Windows shows as the file's version.
 expect_version_resource() {
-    need wrestool icoutils@windows
-    need iconv Essential
     require_env VERSION COPYRIGHT
     wrestool -x --raw --type=16 "$1" >version.res 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s version.res ]; then
@@ -90,7 +92,6 @@ EOF
 # the assembly's identity (a processor that does not match the image also
 # stops the start), no elevation, and the Windows versions it knows.
 expect_manifest() {
-    need xmllint libxml2-utils@windows
     require_env VERSION
     wrestool -x --raw --type=24 --name=1 "$1" >manifest.xml 2>/dev/null || harness_error "wrestool cannot read $1"
     if [ ! -s manifest.xml ]; then
