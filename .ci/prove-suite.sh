@@ -47,7 +47,7 @@ home=/home/builder
 as_user() {
     setpriv --reuid=$user_id --regid=$user_id --clear-groups \
         env -i HOME=$home USER=builder PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 \
-        bash -euo pipefail -c "$1"
+        ${CI_SLOTS:+CI_SLOTS=$CI_SLOTS} bash -euo pipefail -c "$1"
 }
 
 step() { echo "=== $*"; }
@@ -299,8 +299,17 @@ mirror=$(machine_mirror)
 options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='APT::Get::Assume-Yes "true"'
     --dpkgopt=force-unsafe-io
     --customize-hook="copy-in $work/$name $work/prove-suite.sh $work/source.bundle /srv")
+# CI's slots (.ci/slot), which the workflows inside take too, read-only.
+slots_inside="" slots_out=()
+if [ -n "${CI_SLOTS:-}" ]; then
+    slots_inside=CI_SLOTS=/srv/slots
+    # shellcheck disable=SC2016 # the hooks' own $1, the system's folder
+    options+=(--setup-hook='mkdir -p "$1/srv/slots"' --setup-hook="mount -o ro,bind '$CI_SLOTS' \"\$1/srv/slots\"")
+    # shellcheck disable=SC2016
+    slots_out=(--customize-hook='umount "$1/srv/slots"')
+fi
 inside() {
-    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 bash /srv/prove-suite.sh --inside $1 /srv/$name $suite $host_ran_workflows"
+    echo "chroot \"\$1\" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 $slots_inside bash /srv/prove-suite.sh --inside $1 /srv/$name $suite $host_ran_workflows"
 }
 export TMPDIR=$work
 
@@ -317,7 +326,7 @@ run_sbuild() {
     local attempt status
     for attempt in 1 2; do
         # The changelog's distribution, not the chroot's name: lintian compares them.
-        SBUILD_CONFIG=$work/sbuild.conf sbuild --chroot-mode=unshare --chroot="$work/buildd.tar" \
+        SBUILD_CONFIG=$work/sbuild.conf "$top/.ci/slot" sbuild --chroot-mode=unshare --chroot="$work/buildd.tar" \
             --dist=unstable --build-dir="$folder" --no-run-piuparts "$@" "$dsc" >"$folder/sbuild.out" 2>&1
         status=$?
         # The log sbuild keeps, NAME_VERSION_ARCH.build, a link to the last one.
@@ -382,7 +391,7 @@ piuparts_tests() {
     # its own ends them with it. debconf from Debian 13 on leaves a scratch folder
     # of its own behind, owned by no package, which Debian 12's piuparts
     # does not yet know to pass over.
-    unshare --mount --propagation private piuparts --basetgz="$folder/base.tar.gz" -d "$suite" \
+    "$top/.ci/slot" unshare --mount --propagation private piuparts --basetgz="$folder/base.tar.gz" -d "$suite" \
         --ignore=/var/cache/debconf/tmp.ci/ \
         --mirror="$mirror main" --tmpdir="$folder" \
         --bindmount="$folder/repository" --extra-repo="deb [trusted=yes] file://$folder/repository ./" \
@@ -413,7 +422,7 @@ for arch in $("$top/packaging/workflow-packages" --architectures); do
     arches+=,$arch
 done
 mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \
-    --customize-hook="$(inside user)" "$suite" /dev/null "$mirror" || status=1
+    --customize-hook="$(inside user)" "${slots_out[@]}" "$suite" /dev/null "$mirror" || status=1
 echo "### $suite: a build daemon's system"
 build_daemon || status=1
 echo "### $suite: piuparts"

@@ -6,7 +6,9 @@
 # shares dist's folder. The rest run side by side, half as many as there
 # are cores, and two even on two cores: much of a workflow's time is spent
 # waiting on Wine, qemu and strace. Each one's tests run as many at once as
-# there are cores, unless CTEST_PARALLEL_LEVEL says otherwise.
+# there are cores, unless CTEST_PARALLEL_LEVEL says otherwise. Each workflow
+# holds one of CI's slots while it runs, where CI gives them (.ci/slot); its
+# time counts its wait for one.
 #
 # usage: .ci/workflows.sh PRESET...
 # exit status: 0 every workflow passed, 1 one did not, 2 misuse.
@@ -38,7 +40,7 @@ finish() {
 }
 start() {
     started[$1]=$(date +%s)
-    cmake --workflow --preset "$1" >"build/logs/$1.log" 2>&1 &
+    .ci/slot cmake --workflow --preset "$1" >"build/logs/$1.log" 2>&1 &
     pid_of[$1]=$!
 }
 for preset in "${first[@]}"; do
