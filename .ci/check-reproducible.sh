@@ -66,6 +66,8 @@ as_other=()
 chown_to=""
 if [ "$(id -u)" -eq 0 ]; then
     other=nobody
+    id "$other" >/dev/null 2>&1 ||
+        { echo "check-reproducible: no user '$other' to build as: useradd --system --user-group --no-create-home $other" >&2; exit 2; }
     chown_to=$other
     as_other=(setpriv --reuid="$(id -u "$other")" --regid="$(id -g "$other")" --clear-groups)
 elif unshare --map-root-user true 2>/dev/null; then

@@ -35,7 +35,8 @@ as_user=()
 user=$(id -un)
 if [ "$(id -u)" -eq 0 ]; then
     user=nobody
-    id "$user" >/dev/null 2>&1 || { echo "distcheck: no user '$user' to build as" >&2; exit 2; }
+    id "$user" >/dev/null 2>&1 ||
+        { echo "distcheck: no user '$user' to build as: useradd --system --user-group --no-create-home $user" >&2; exit 2; }
     chown -R "$user:$(id -gn "$user")" "$work"
     as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
 fi
