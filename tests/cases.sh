@@ -166,8 +166,8 @@ if [ "${1:-}" = --all ]; then
         result=0
         report=$(FACTS="${facts[*]}" bash "$here/cases.sh" "$name" "${@:3}") || result=$?
         printf '%s\n' "$report"
-        # A skip says why, first, as skip prints it; any other 77 fails.
-        if [ "$result" -eq 77 ] && [[ $report != "SKIP: "* ]]; then
+        # A skip says why, as skip prints it; any other 77 fails.
+        if [ "$result" -eq 77 ] && ! grep -q '^SKIP: ' <<<"$report"; then
             echo "FAIL: $name exited as skipped, and gave no reason" >&2
             status=1
         elif [ "$result" -ne 0 ] && [ "$result" -ne 77 ]; then

@@ -23,10 +23,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-# skip REASON: the case cannot apply here. Its first line, which CTest
-# reads as the skip (SKIP_REGULAR_EXPRESSION); any other exit, 77 too, is
-# the case's pass or failure.
+# skip REASON: the case cannot apply here, unless something already failed.
+# CTest reads its line as the skip (SKIP_REGULAR_EXPRESSION); any other
+# exit, 77 too, is the case's pass or failure.
 skip() {
+    [ "${failures:-0}" -eq 0 ] || exit 1
     echo "SKIP: $*"
     # Like a passing run, a skipped one leaves no folder behind.
     [ -z "${scratch:-}" ] || { cd / && rm -rf "$scratch"; }
