@@ -28,6 +28,10 @@ fail() {
 # exit, 77 too, is the case's pass or failure.
 skip() {
     [ "${failures:-0}" -eq 0 ] || exit 1
+    if [ -n "${EXPECTED_SKIPS:-}" ] && [[ " $EXPECTED_SKIPS " != *" ${case_name:-} "* ]]; then
+        echo "FAIL: ${case_name:-}: skips ($*), and this build's STRING_SWAP_DEMO_EXPECTED_SKIPS ($EXPECTED_SKIPS) does not name it" >&2
+        exit 1
+    fi
     echo "SKIP: $*"
     # Like a passing run, a skipped one leaves no folder behind.
     [ -z "${scratch:-}" ] || { cd / && rm -rf "$scratch"; }
@@ -121,6 +125,9 @@ has_fact() {
 
 # harness_finish NAME: the case or check NAME passed unless something failed.
 harness_finish() {
+    if [ -n "${EXPECTED_SKIPS:-}" ] && [[ " $EXPECTED_SKIPS " == *" $1 "* ]]; then
+        fail "$1 ran, and this build's STRING_SWAP_DEMO_EXPECTED_SKIPS ($EXPECTED_SKIPS) says it skips: take it off"
+    fi
     [ "$failures" -eq 0 ] || exit 1
     echo "PASS: $1"
 }
