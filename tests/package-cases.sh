@@ -239,6 +239,14 @@ case_package() { # any: process,package
     fi
     [ "$(basename "${archives[0]}")" = "$PACKAGE_NAME" ] ||
         fail "the archive is named $(basename "${archives[0]}"), not $PACKAGE_NAME"
+    if [ -n "${ELF_TARGET:-}" ]; then
+        # The README's promise: ARCH is what uname -m prints on its machine.
+        local machine named=${PACKAGE_NAME##*-Linux-}
+        require_env MACHINE_PROBE
+        machine=$("${runner[@]}" "$MACHINE_PROBE") || harness_error "$MACHINE_PROBE cannot run here"
+        [ "$machine" = "${named%.tar.gz}" ] ||
+            fail "the archive is named for ${named%.tar.gz}, and uname -m on its machine says $machine"
+    fi
     expect_checksum "${archives[0]}"
     expect_buildinfo "${archives[0]}"
     expect_members "${archives[0]}"
