@@ -8,7 +8,10 @@
 #          - format: clang-format finds nothing to change
 #          - shellcheck: shellcheck finds nothing in any script
 #          - spdx: every source, script, CMake file, table and template has
-#            an SPDX-License-Identifier line near its top
+#            an SPDX-License-Identifier line near its top, which REUSE does
+#            not ask where .reuse/dep5 covers a file
+#          - reuse: reuse lint finds the tree compliant with REUSE, and
+#            LICENSES/MIT.txt is LICENSE
 #          - links: every relative link in a tracked Markdown file names a
 #            file or folder that exists, and its anchor, into Markdown, a
 #            heading there
@@ -19,11 +22,11 @@
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
 #                                         namespace is NAMESPACE, not OTHER's
-#        tests/lint.sh packages SOURCE_DIR TOOLS
-#                                         each Debian package of the build's test tools
-#                                         (TOOLS: CASE TOOL PACKAGE a line) is in
-#                                         debian/control's Build-Depends and on an apt
-#                                         line of the README or the workflows; each
+#        tests/lint.sh packages SOURCE_DIR
+#                                         each Debian package that a test names for its
+#                                         tool (need TOOL PACKAGE) is on an apt line of
+#                                         the README or the workflows, and but for
+#                                         Windows' in debian/control's Build-Depends; each
 #                                         row of cmake/architectures.txt but amd64 has
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row
@@ -72,7 +75,7 @@ scripts() {
     done
 }
 
-[ $# -ge 2 ] || harness_error "usage: tests/lint.sh CHECK SOURCE_DIR | tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER | tests/lint.sh packages SOURCE_DIR TOOLS | tests/lint.sh structure BUILD_DIR SOURCE"
+[ $# -ge 2 ] || harness_error "usage: tests/lint.sh CHECK SOURCE_DIR | tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER | tests/lint.sh packages SOURCE_DIR | tests/lint.sh structure BUILD_DIR SOURCE"
 check=$1
 if [ "$check" != clang-symbols ] && [ "$check" != structure ]; then
     source_dir=$2
@@ -104,9 +107,10 @@ shellcheck)
 spdx)
     mapfile -t files < <(
         # The sources, the CMake files, the tables (*.txt), the templates
-        # (*.in) and the matchers; Markdown, JSON, the Debian control files
-        # and the files of one value carry none.
-        tracked '*.cpp' '*.hpp' '*.c' '*.h' '*.py' '*.cmake' '*.txt' '*.in' '*.query' packaging/debian/rules
+        # (*.in) and the matchers; Markdown, JSON, the Debian control files,
+        # the files of one value and the licence texts carry none.
+        tracked '*.cpp' '*.hpp' '*.c' '*.h' '*.py' '*.cmake' '*.txt' '*.in' '*.query' packaging/debian/rules |
+            grep -v '^LICENSES/'
         scripts
     )
     [ ${#files[@]} -gt 0 ] || harness_error "no source is tracked"
@@ -114,6 +118,11 @@ spdx)
         head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT' ||
             fail "no SPDX-License-Identifier line near the top of $file"
     done
+    ;;
+reuse)
+    command -v reuse >/dev/null || harness_error "reuse is not installed (Debian package reuse)"
+    report=$(reuse --root . lint 2>&1) || fail "reuse lint finds the tree not compliant:"$'\n'"$report"
+    cmp -s LICENSE LICENSES/MIT.txt || fail "LICENSES/MIT.txt, which REUSE reads, is not LICENSE"
     ;;
 usage)
     # A script's usage is the one it prints: each form its header gives

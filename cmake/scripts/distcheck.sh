@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # distcheck: proves a source tarball as a user meets it. Its SHA-256 file
 # vouches for it, and its members are packaging/manifests/source.txt's. It is
-# unpacked, made read-only, configured out of tree with the plain commands a
+# unpacked, made read-only, found compliant by reuse lint, as distributors'
+# licence scanners read a release, configured out of tree with the plain commands a
 # user types, built, tested and installed into a staging folder, or, given
 # PRESETs, built and tested with each of those instead, all as an
 # unprivileged user (nobody, when this runs as root, since root writes
@@ -57,6 +58,9 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" b
         done
         exit
     fi
+    # As the licence scanners of distributors read a release.
+    reuse --root "$NAME" lint >reuse.log 2>&1 ||
+        { cat reuse.log; echo "distcheck: reuse lint finds the release not compliant with REUSE" >&2; exit 1; }
     cmake -S "$NAME" -B build
     stamped=$(cat "$NAME/packaging/source-date-epoch")
     recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
