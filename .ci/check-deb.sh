@@ -7,7 +7,7 @@
 # - reprotest on the source package: two builds, their tests running, the
 #   second under reprotest's variations (a faked clock among them), whose
 #   .debs must be the same, byte for byte.
-# Everything works in a folder under build/, which goes on every way out;
+# Everything works in a folder under /tmp, which goes on every way out;
 # reprotest's mounts (disorderfs) live in a mount namespace of its own.
 #
 # usage: .ci/check-deb.sh FOLDER      as root, FOLDER holding the deb
@@ -33,8 +33,8 @@ fi
 
 # shellcheck source=.ci/throwaway.sh
 . "$(dirname "${BASH_SOURCE[0]}")/throwaway.sh"
-work=$(dirname "$folder")/check-deb
-throwaway_folder "$work"
+throwaway_folder check-deb
+work=$throwaway
 export TMPDIR=$work
 status=0
 
@@ -50,7 +50,10 @@ fi
 echo "=== autopkgtest $(basename "${changes[0]}") -- unshare, in a minimal $suite"
 system_tarball minbase "$suite" "$work/testbed.tar" "$mirror"
 # The tarball has no package lists: --apt-upgrade fetches them.
-autopkgtest --apt-upgrade "${changes[0]}" -- unshare --tarball "$work/testbed.tar" || status=1
+mkdir "$work/packages"
+cp "$folder"/string-swap-demo*.deb "$folder"/string-swap-demo_*.buildinfo "${changes[0]}" "${dsc[0]}" \
+    "$folder"/string-swap-demo_*.orig.tar.gz "$folder"/string-swap-demo_*.debian.tar.xz "$work/packages/"
+autopkgtest --apt-upgrade "$work/packages/$(basename "${changes[0]}")" -- unshare --tarball "$work/testbed.tar" || status=1
 
 echo "=== reprotest $(basename "${dsc[0]}")"
 # One variation cannot run here, and is named: the second user and group.

@@ -26,9 +26,9 @@
 # the deb workflow's lintian and .ci/check-deb.sh run on the shipped .deb.
 # Each system lives in namespaces of its own (mmdebstrap's, sbuild's,
 # autopkgtest's, and a mount namespace for piuparts), so its mounts and
-# processes end with it; the work is in build/suites/SUITE, and sbuild's
-# chroot in a folder under /tmp, both gone on every way out, after anything
-# mounted there.
+# processes end with it; the work, and sbuild's chroot, are in folders
+# under /tmp (.ci/throwaway.sh says why), gone on every way out, after
+# anything mounted there; the logs are kept in build/suites.
 #
 # usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS]
 #          as root. SUITE: bookworm, trixie, testing, ...; TARBALL: the
@@ -280,8 +280,9 @@ tarball=$2
 tarball=$(cd "$(dirname "$tarball")" && pwd)/$(basename "$tarball")
 previous_debs=${3:-}
 [ -z "$previous_debs" ] || previous_debs=$(cd "$previous_debs" && pwd)
-work=$top/build/suites/$suite
-throwaway_folder "$work"
+throwaway_folder "$suite"
+work=$throwaway
+mkdir -p "$top/build/suites"
 if [ -z "$previous_debs" ]; then
     previous_debs=$work/previous
     previous_packages "$previous_debs" >"$work/previous.log" 2>&1 || { cat "$work/previous.log" >&2; exit 2; }

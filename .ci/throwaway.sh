@@ -1,24 +1,25 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: MIT
-# What the checks that make throwaway Debian systems share: their folder
-# under build/, gone on every way out, and mmdebstrap from this machine's
-# own mirror. Sourced by .ci/check-deb.sh and .ci/prove-suite.sh.
+# What the checks that make throwaway Debian systems share: their folder,
+# gone on every way out, and mmdebstrap from this machine's own mirror.
+# Sourced by .ci/check-deb.sh and .ci/prove-suite.sh.
 
-# throwaway_folder FOLDER: FOLDER made afresh, and removed on every way out,
-# after whatever was mounted under it is unmounted.
+# throwaway_folder NAME: sets $throwaway to a new folder under /tmp, removed
+# on every way out, after whatever was mounted under it is unmounted. Not
+# under the build folder, whose path may hold a space: Debian's tools split
+# the paths they pass on at spaces (autopkgtest's runner arguments,
+# reprotest's testbed protocol, apt's file: sources in piuparts).
 throwaway_folder() {
-    throwaway=$1
     trap throwaway_cleanup EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
     trap 'exit 129' HUP
-    throwaway_cleanup
-    mkdir -p "$throwaway"
+    throwaway=$(mktemp -d "/tmp/string-swap-demo-$1.XXXXXXXX")
 }
 
 throwaway_cleanup() {
     local mount folder
-    for folder in "$throwaway" ${throwaway_shared:+"$throwaway_shared"}; do
+    for folder in ${throwaway:+"$throwaway"} ${throwaway_shared:+"$throwaway_shared"}; do
         [ -d "$folder" ] || continue
         findmnt -rn -o TARGET | { grep -F "$folder/" || true; } | sort -r | while read -r mount; do umount -l "$mount"; done
         rm -rf --one-file-system "$folder"

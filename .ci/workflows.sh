@@ -40,7 +40,11 @@ finish() {
 }
 start() {
     started[$1]=$(date +%s)
-    .ci/slot cmake --workflow --preset "$1" >"build/logs/$1.log" 2>&1 &
+    # Its log ends with the processor time it took, its children's included.
+    (
+        TIMEFORMAT="processor time of $1: %U s user, %S s system"
+        time .ci/slot cmake --workflow --preset "$1"
+    ) >"build/logs/$1.log" 2>&1 &
     pid_of[$1]=$!
 }
 for preset in "${first[@]}"; do
