@@ -10,8 +10,8 @@
 # its folder, go on every way out.
 #
 # usage: .ci/check-signed-release.sh
-#   after the workflows, from the clone's root: the artefacts are those of
-#   build/dist, build/deb*, build/default, build/windows-x86 and build/linux-*.
+#   after the workflows, from the clone's root: the artefacts are those
+#   packaging/check-artefacts --release gathers from build/.
 # exit status: 0 as it must, 1 not, 2 misuse or no artefacts.
 set -uo pipefail
 export LC_ALL=C
@@ -46,15 +46,7 @@ key releaser
 key other
 
 release=$work/release
-mkdir "$release" || exit 2
-shopt -s nullglob
-artefacts=(build/dist/string-swap-demo-*.tar.gz build/deb*/string-swap-demo*.deb
-    build/default/string-swap-demo-* build/windows-x86/string-swap-demo-* build/linux-*/string-swap-demo-*)
-shopt -u nullglob
-for artefact in "${artefacts[@]}"; do
-    [ ! -f "$artefact" ] || cp "$artefact" "$release/"
-done
-[ -n "$(ls "$release")" ] || { echo "no release artefacts in build/: run the workflows first" >&2; exit 2; }
+packaging/check-artefacts --release build "$release" || exit 2
 GNUPGHOME=$work/gnupg-releaser packaging/sign-release "$release" || fail "sign-release did not sign the release"
 
 # The README's line, as it stands, in the release folder, the key under

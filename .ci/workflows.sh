@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs workflow presets, each with its log in build/logs/PRESET.log, printed
-# whole as it ends. lint, default and dist, where named, run first, one at
+# whole as it ends, and its build folder held to the artefacts it must leave
+# (packaging/check-artefacts). lint, default and dist, where named, run first, one at
 # a time: they are cheap, so a mistake fails in a minute, and distcheck
 # shares dist's folder. The rest run side by side, half as many as there
 # are cores, and two even on two cores: much of a workflow's time is spent
@@ -35,6 +36,8 @@ finish() {
     wait "${pid_of[$preset]}" || status=$?
     echo "=== cmake --workflow --preset $preset ($(($(date +%s) - started[$preset])) s)"
     cat "build/logs/$preset.log"
+    # What it leaves for a release, as the list names it.
+    [ "$status" -ne 0 ] || packaging/check-artefacts "$preset" "build/$preset" || status=1
     [ "$status" -eq 0 ] || failed+=("$preset")
     unset "pid_of[$preset]"
 }

@@ -9,10 +9,11 @@
 # exemption's reason made false.
 #
 # usage: tests/checkers.sh FOLDER KIND...
-#   the tables' rows of each KIND (tarball, zip, deb, source, notices, elf,
-#   elf-static, whose programs are static PIEs, and pe), in a folder of its
-#   own made in FOLDER, removed at the end.
+#   the tables' rows of each KIND (tarball, zip, deb, source, notices,
+#   artefacts, elf, elf-static, whose programs are static PIEs, and pe), in
+#   a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
+#   for artefacts: VERSION, the project's, as CMake read it;
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
@@ -105,6 +106,19 @@ EOF
     echo "License: see /usr/share/common-licenses/No-Such-Licence" >notices/pkg/copyright
 }
 
+# artefacts_fixture FAULT NAME: a deb-arm64 folder that leaves each name
+# packaging/manifests/artefacts.txt gives it, with FAULT (none, extra or
+# missing) on NAME.
+artefacts_fixture() {
+    local name
+    rm -rf deb-arm64 && mkdir deb-arm64 || exit 2
+    while read -r name; do
+        [ "$1:$name" = "missing:$2" ] || : >"deb-arm64/$name"
+    done < <(awk '$1 ~ /(^|,)deb-\*(,|$)/ { sub(/^-/, "", $2); print $2 }' "$root/packaging/manifests/artefacts.txt" |
+        sed -e "s/@VERSION@/$VERSION/g" -e 's/@ARCH@/fixture/g')
+    [ "$1" != extra ] || : >"deb-arm64/$2"
+}
+
 # judge LABEL STATUS WANT: the checker that exited with STATUS, its errors
 # in err, passed where WANT is -, or else refused with the line WANT.
 judge() {
@@ -129,11 +143,17 @@ while IFS='|' read -r kind fault member want; do
         notices_fixture
         PATH=$PWD/notices/bin:$PATH bash "$root/packaging/notices.sh" notices/map notices/out fixture 1 notices/build \
             >/dev/null 2>err
+    elif [ "$kind" = artefacts ]; then
+        member=${member//@VERSION@/$VERSION}
+        artefacts_fixture "$fault" "$member"
+        "$root/packaging/check-artefacts" deb-arm64 deb-arm64 >/dev/null 2>err
     else
         pkg=$(package "$kind" "$fault" "$member") || exit 2
         "$root/packaging/check-manifest" "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}" >/dev/null 2>err
     fi
-    judge "$label" $? "${want//@HERE@/$PWD}"
+    status=$?
+    want=${want//@HERE@/$PWD}
+    judge "$label" "$status" "${want//@VERSION@/${VERSION:-}}"
 done <<'EOF'
 tarball|none||-
 tarball|extra|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra, which packaging/manifests/tarball.txt does not name
@@ -151,6 +171,9 @@ source|none||-
 source|extra|string-swap-demo-9.9.9/CMakeUserPresets.json|FAIL: string-swap-demo-9.9.9.tar.gz holds string-swap-demo-9.9.9/CMakeUserPresets.json, which packaging/manifests/source.txt does not name
 source|missing|string-swap-demo-9.9.9/packaging/source-date-epoch|FAIL: packaging/manifests/source.txt names string-swap-demo-9.9.9/packaging/source-date-epoch, which string-swap-demo-9.9.9.tar.gz does not hold
 source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.tar.gz holds string-swap-demo-9.9.9/tests/cases.sh as -rw------- 0/0, and packaging/manifests/source.txt names it as -rwxr-xr-x 0/0
+artefacts|none||-
+artefacts|missing|string-swap-demo_@VERSION@-1_fixture.changes|FAIL: deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
+artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
 EOF
 
