@@ -29,7 +29,8 @@
 #                                         Windows' in debian/control's Build-Depends; each
 #                                         row of cmake/architectures.txt but amd64 has
 #                                         its linux-DEBIAN presets, whose packages it
-#                                         gives, and each linux-* preset its row
+#                                         gives, and each linux-* preset its row; each
+#                                         row's TRIPLE is dpkg-architecture's
 #        tests/lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
@@ -419,6 +420,15 @@ packages)
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
+    # Each row's compiler is the one dpkg's own architecture table names.
+    need dpkg-architecture
+    for arch in $arches; do
+        triple=$(packaging/architecture DEBIAN "$arch" TRIPLE)
+        dpkg_triple=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) ||
+            fail "$table's row $arch: dpkg-architecture knows no architecture $arch"
+        [ "$triple" = "$dpkg_triple" ] ||
+            fail "$table's row $arch, column TRIPLE, says '$triple', where dpkg-architecture -a $arch -qDEB_HOST_GNU_TYPE says '$dpkg_triple'"
+    done
     needs=$(grep -HnE '^[[:space:]]+need [^ ]+ [^ ]+$' tests/*.sh) || harness_error "no test names a tool"
     while IFS=: read -r file line tool package; do
         read -r _ tool package <<<"$tool"
