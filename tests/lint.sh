@@ -116,7 +116,8 @@ spdx)
     )
     [ ${#files[@]} -gt 0 ] || harness_error "no source is tracked"
     for file in $(printf '%s\n' "${files[@]}" | LC_ALL=C sort -u); do
-        head -n 5 "$file" | grep -q 'SPDX-License-Identifier: MIT' ||
+        # [:], so that reuse does not read this line as a licence tag.
+        head -n 5 "$file" | grep -q 'SPDX-License-Identifier[:] MIT' ||
             fail "no SPDX-License-Identifier line near the top of $file"
     done
     ;;
