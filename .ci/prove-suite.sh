@@ -6,7 +6,9 @@
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
-#   workflow preset, with the packages packaging/workflow-packages names. A
+#   workflow preset but distcheck's two (the host's: the source release
+#   does not change with the suite), with the packages
+#   packaging/workflow-packages names, as a builder whose TMPDIR is set. A
 #   workflow whose packages the release has no candidate for is skipped,
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the README's two commands once more, as root in this chroot,
@@ -46,7 +48,7 @@ home=/home/builder
 
 as_user() {
     setpriv --reuid=$user_id --regid=$user_id --clear-groups \
-        env -i HOME=$home USER=builder PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 \
+        env -i HOME=$home USER=builder PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin LANG=C.UTF-8 TMPDIR=/tmp \
         ${CI_SLOTS:+CI_SLOTS=$CI_SLOTS} bash -euo pipefail -c "$1"
 }
 
@@ -121,7 +123,7 @@ inside_user() {
         fi
     done
 
-    local source=$home/source workflow package missing=() available=() skipped=() failed=()
+    local source=$home/source workflow package missing=() available=() skipped=() failed=() runnable=()
     declare -A lacks=()
     if [ "$3" = yes ]; then
         # The host ran them, on this same release's toolchain; the run as
@@ -152,9 +154,12 @@ inside_user() {
         versions
 
         as_user "git clone -q /srv/source.bundle '$source'"
-        local runnable=()
         for workflow in "${workflows[@]}"; do
-            if [ -n "${lacks[$workflow]:-}" ]; then
+            if [ "$workflow" = distcheck ] || [ "$workflow" = distcheck-presets ]; then
+                # The source release is the same on every suite, and the
+                # README's two commands above built and tested it here.
+                echo "workflow $workflow: the host's, on the same source release"
+            elif [ -n "${lacks[$workflow]:-}" ]; then
                 echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
                 skipped+=("$workflow")
             else
@@ -177,7 +182,7 @@ inside_user() {
     if [ "$2" = bookworm ]; then
         as_root_in_a_container "/root/a b é/string-swap-demo" "${commands[@]}" || failed+=(readme-as-root-in-a-container)
     fi
-    [ "$3" = yes ] || echo "workflows: ${#workflows[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
+    [ "$3" = yes ] || echo "workflows: ${#workflows[@]}, run here: ${#runnable[@]}, failed: ${#failed[@]} ${failed[*]}, skipped: ${#skipped[@]} ${skipped[*]}"
     [ ${#failed[@]} -eq 0 ]
 }
 
@@ -415,19 +420,24 @@ piuparts_tests() {
 }
 
 status=0
-echo "### $suite: a user's system"
 # This machine's architecture, and those of the packages the list names as
 # PACKAGE:ARCH.
 arches=$(dpkg --print-architecture)
 for arch in $("$top/packaging/workflow-packages" --architectures); do
     arches+=,$arch
 done
+# The user's system beside the build daemon's and piuparts, which need
+# nothing of it; its log follows theirs.
 mmdebstrap "${options[@]}" --variant=minbase --architectures="$arches" \
-    --customize-hook="$(inside user)" "${slots_out[@]}" "$suite" /dev/null "$mirror" || status=1
+    --customize-hook="$(inside user)" "${slots_out[@]}" "$suite" /dev/null "$mirror" >"$work/user.log" 2>&1 &
+user=$!
 echo "### $suite: a build daemon's system"
 build_daemon || status=1
 echo "### $suite: piuparts"
 piuparts_tests || status=1
+echo "### $suite: a user's system"
+wait "$user" || status=1
+cat "$work/user.log"
 if [ "$status" -eq 0 ]; then
     echo "### $suite: PASS"
 else
