@@ -10,10 +10,12 @@
 #
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, deb, source, notices,
-#   artefacts, elf, elf-static, whose programs are static PIEs, and pe), in
-#   a folder of its own made in FOLDER, removed at the end.
+#   artefacts, sha256, lint, elf, elf-static, whose programs are static
+#   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
-#   for artefacts: VERSION, the project's, as CMake read it;
+#   for artefacts: VERSION, the project's, as CMake read it; for lint, whose
+#   faults are made in a copy of this source tree: CMAKE, and reuse and
+#   dpkg-architecture on PATH;
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
@@ -26,6 +28,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 need tar Essential
 need gzip Essential
 need dpkg-deb Essential
+if [[ " $* " == *" lint "* ]]; then
+    need reuse
+    need dpkg-architecture
+fi
 if [[ " $* " == *" zip "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
@@ -119,6 +125,22 @@ artefacts_fixture() {
     [ "$1" != extra ] || : >"deb-arm64/$2"
 }
 
+# source_copy FILE EXPRESSION: a copy of this source tree, as an unpacked
+# release holds it, with sed's EXPRESSION applied to its FILE (none where
+# FILE is empty).
+source_copy() {
+    rm -rf copy && mkdir copy || exit 2
+    (
+        cd "$root" || exit 2
+        if [ -e .git ] && command -v git >/dev/null; then
+            git ls-files
+        else
+            find . -path ./build -prune -o -type f -print
+        fi | while IFS= read -r file; do cp --parents -- "$file" "$OLDPWD/copy/"; done
+    ) || { echo "checkers.sh: cannot copy the source tree" >&2; exit 2; }
+    [ -z "$1" ] || sed -i -e "$2" "copy/$1" || exit 2
+}
+
 # judge LABEL STATUS WANT: the checker that exited with STATUS, its errors
 # in err, passed where WANT is -, or else refused with the line WANT.
 judge() {
@@ -143,6 +165,20 @@ while IFS='|' read -r kind fault member want; do
         notices_fixture
         PATH=$PWD/notices/bin:$PATH bash "$root/packaging/notices.sh" notices/map notices/out fixture 1 notices/build \
             >/dev/null 2>err
+    elif [ "$kind" = lint ]; then
+        # FAULT is the lint's check; MEMBER the file and the sed expression
+        # that breaks it, split by a space.
+        label="lint $fault${member:+, $member}"
+        source_copy "${member%% *}" "${member#* }"
+        env -u EXPECTED_SKIPS bash "$root/tests/lint.sh" "$fault" copy >/dev/null 2>err
+    elif [ "$kind" = sha256 ]; then
+        echo fixture >fixture.txt
+        (sha256sum fixture.txt >fixture.txt.sha256) || exit 2
+        case $fault in
+        changed) echo more >>fixture.txt ;;
+        missing) rm fixture.txt.sha256 ;;
+        esac
+        "$root/packaging/check-sha256" fixture.txt >/dev/null 2>err
     elif [ "$kind" = artefacts ]; then
         member=${member//@VERSION@/$VERSION}
         artefacts_fixture "$fault" "$member"
@@ -174,6 +210,22 @@ source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.t
 artefacts|none||-
 artefacts|missing|string-swap-demo_@VERSION@-1_fixture.changes|FAIL: deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
 artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
+sha256|none||-
+sha256|changed||check-sha256: fixture.txt does not match fixture.txt.sha256
+sha256|missing||check-sha256: no fixture.txt.sha256 beside fixture.txt
+lint|spdx||-
+lint|spdx|src/main.cpp s/SPDX-License-Identifier[:]/Licence:/|FAIL: no SPDX-License-Identifier line near the top of src/main.cpp
+lint|usage||-
+lint|usage|packaging/check-sha256 s/usage: packaging\/check-sha256 FILE" >/usage: check-sha256" >/|FAIL: packaging/check-sha256: its header's usage 'packaging/check-sha256 FILE' is in no usage message it prints
+lint|links||-
+lint|links|README.md s/(BUILDING\.md)/(BUILDIN.md)/|FAIL: README.md links to BUILDIN.md, which does not exist
+lint|quotes||-
+lint|quotes|README.md s/string-swap-demo: write error: No space/string-swap-demo: cannot write: No space/|FAIL: README.md: an example shows 'string-swap-demo: cannot write: No space left on device', neither the two lines nor the error line
+lint|reuse||-
+lint|reuse|.reuse/dep5 s/^License: MIT$/License: GPL-2.0-only/|FAIL: reuse lint finds the tree not compliant:
+lint|reuse|LICENSES/MIT.txt s/MIT License/MIT Licence/|FAIL: LICENSES/MIT.txt, which REUSE reads, is not LICENSE
+lint|packages||-
+lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabihf /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabihf', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
 EOF
 

@@ -79,7 +79,8 @@ scripts() {
 [ $# -ge 2 ] || harness_error "usage: tests/lint.sh CHECK SOURCE_DIR | tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER | tests/lint.sh packages SOURCE_DIR | tests/lint.sh structure BUILD_DIR SOURCE"
 check=$1
 if [ "$check" != clang-symbols ] && [ "$check" != structure ]; then
-    source_dir=$2
+    # Whole: the checks list the files from inside it.
+    source_dir=$(cd "$2" && pwd) || harness_error "no folder $2"
     in_git=no
     if command -v git >/dev/null && [ -e "$source_dir/.git" ] &&
         git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -130,7 +131,9 @@ usage)
     # A script's usage is the one it prints: each form its header gives
     # ("# usage: FORM", and each "#        FORM" under it, up to two
     # spaces) stands as it is in a "usage: " message of its code.
-    for file in $(scripts); do
+    mapfile -t files < <(scripts)
+    [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
+    for file in "${files[@]}"; do
         # The header: the comment block the script opens with.
         header=$(awk 'NR > 1 && !/^#/ { exit } { print }' "$file")
         code=$(grep -v '^[[:space:]]*#' "$file" | grep -F 'usage: ')
