@@ -160,14 +160,18 @@ check() {
     fi
 
     echo "=== lintian ${changes[0]}"
-    # lintian leaves files of its own in TMPDIR.
-    local scratch
-    scratch=$(cd "$folder" && pwd)/lintian-tmp
-    rm -rf "$scratch"
-    mkdir "$scratch"
-    TMPDIR=$scratch lintian --fail-on error,warning --display-info "${lintian_options[@]}" "${changes[0]}" ||
-        status=1
-    rm -rf "$scratch"
+    # From the folder, by its bare name, and with its TMPDIR, where it
+    # unpacks the packages, under /tmp: lintian mangles a path's non-ASCII
+    # letters ("a b é" became "a b Ã©") and then finds none of the files.
+    (
+        scratch=$(mktemp -d /tmp/string-swap-demo-lintian.XXXXXXXX) || exit 2
+        trap 'rm -rf "$scratch"' EXIT
+        trap 'exit 130' INT
+        trap 'exit 143' TERM
+        trap 'exit 129' HUP
+        cd "$folder" && TMPDIR=$scratch lintian --fail-on error,warning --display-info "${lintian_options[@]}" \
+            "$(basename "${changes[0]}")"
+    ) || status=1
 
     build_log "${changes[0]}" "$(echo "$folder"/string-swap-demo-*/)" || status=1
     echo "=== the .debs' SHA-256 files"
