@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Holds the release that the workflows made (packaging/check-artefacts
+# --release) to what the README's package table promises of it, read from
+# the README itself: a Linux archive for each architecture its ARCH list
+# names and no other, each program static and stripped; the Windows exe a
+# stripped 32-bit console program that imports only the DLLs the README
+# names; the .debs' programs linked against the system's runtimes.
+#
+# usage: .ci/check-release.sh
+#   after the workflows, from the clone's root.
+# exit status: 0 it keeps its promises, 1 it does not (each on stderr as a
+#   FAIL: line), 2 misuse or no release.
+set -uo pipefail
+export LC_ALL=C
+[ $# -eq 0 ] || { echo "usage: .ci/check-release.sh" >&2; exit 2; }
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 2
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+packaging/check-artefacts --release build "$work/release" || exit 2
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+# row NAME: the README's package table row of NAME.
+row() {
+    grep -F "| \`$1\` |" README.md || { echo "README.md's package table has no row for $1" >&2; exit 2; }
+}
+linux=$(row 'string-swap-demo-VERSION-Linux-ARCH.tar.gz')
+windows=$(row 'string-swap-demo-VERSION-win32.zip')
+debian=$(row 'string-swap-demo_VERSION-1_ARCH.deb')
+# The words in backquotes of TEXT, one a line, sorted.
+# shellcheck disable=SC2016 # backquotes, not commands
+quoted() { grep -oE '`[^`]+`' <<<"$1" | tr -d '`' | sort; }
+# words LINES: the LINES on one line.
+words() { paste -sd ' ' <<<"$1"; }
+
+# A Linux archive for each ARCH the row names, and for no other.
+# shellcheck disable=SC2016 # backquotes, not commands
+promised=$(quoted "$(sed -nE 's/.*ARCH is what `uname -m` prints: ([^;]*);.*/\1/p' <<<"$linux")")
+[ -n "$promised" ] || { echo "README.md's Linux row names no ARCH" >&2; exit 2; }
+made=$(find "$work/release" -name 'string-swap-demo-*-Linux-*.tar.gz' -printf '%f\n' | sed -E 's/.*-Linux-(.*)\.tar\.gz$/\1/' | sort)
+[ "$made" = "$promised" ] ||
+    fail "the release has Linux archives for $(words "$made"), and the README promises $(words "$promised")"
+[[ $linux == *"(static, stripped)"* ]] || { echo "README.md's Linux row no longer says (static, stripped)" >&2; exit 2; }
+for archive in "$work"/release/string-swap-demo-*-Linux-*.tar.gz; do
+    name=$(basename "$archive")
+    mkdir "$work/unpacked" && tar -xzf "$archive" -C "$work/unpacked" || exit 2
+    program=$(echo "$work"/unpacked/*/bin/string-swap-demo)
+    readelf -lW "$program" | grep -q 'INTERP' && fail "$name: its program has an interpreter, and the README promises it static"
+    readelf -dW "$program" | grep -q '(NEEDED)' && fail "$name: its program needs shared libraries, and the README promises it static"
+    readelf -SW "$program" | grep -q ' \.symtab ' && fail "$name: its program keeps its symbols, and the README promises it stripped"
+    rm -rf "$work/unpacked"
+done
+
+# The exe: 32-bit, console, stripped, and its imports those the README names.
+[[ $windows == *"(32-bit console, stripped,"* ]] || { echo "README.md's Windows row no longer says (32-bit console, stripped, ...)" >&2; exit 2; }
+dlls=$(quoted "$(tr -s '\n ' '  ' <README.md | grep -oE "needs nothing but Windows' own (\`[^\`]+\`(, | and )?)+")")
+[ -n "$dlls" ] || { echo "README.md names no DLLs that the exe needs" >&2; exit 2; }
+zip=$(echo "$work"/release/string-swap-demo-*-win32.zip)
+mkdir "$work/zip" && unzip -q "$zip" -d "$work/zip" || exit 2
+exe=$(echo "$work"/zip/*/string-swap-demo.exe)
+headers=$(i686-w64-mingw32-objdump -p "$exe") || exit 2
+imports=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$headers" | sort)
+[ "$imports" = "$dlls" ] || fail "$(basename "$zip"): the exe imports $(words "$imports"), and the README names $(words "$dlls")"
+grep -q 'file format pei-i386' <<<"$headers" || fail "$(basename "$zip"): the exe is not a 32-bit PE"
+grep -qE '^Subsystem[[:space:]]+0*3[[:space:]]' <<<"$headers" || fail "$(basename "$zip"): the exe is not a console program"
+i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
+
+# The .debs: the system's runtimes.
+[[ $debian == *"linked against the system's runtimes"* ]] || { echo "README.md's .deb row no longer says it is linked against the system's runtimes" >&2; exit 2; }
+for deb in "$work"/release/string-swap-demo_*.deb; do
+    mkdir "$work/deb" && dpkg-deb -x "$deb" "$work/deb" || exit 2
+    readelf -dW "$work/deb/usr/bin/string-swap-demo" | grep -q '(NEEDED).*\[libc\.so\.6\]' ||
+        fail "$(basename "$deb"): its program does not link the system's C library, as the README says"
+    rm -rf "$work/deb"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .debs' runtimes"
