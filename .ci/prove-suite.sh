@@ -52,7 +52,8 @@ as_user() {
         ${CI_SLOTS:+CI_SLOTS=$CI_SLOTS} bash -euo pipefail -c "$1"
 }
 
-step() { echo "=== $*"; }
+# Each step with the seconds since this script began.
+step() { echo "=== [$SECONDS s] $*"; }
 
 # make_user TARBALL: an ordinary user, and the source release unpacked in its
 # home; prints the release's folder.
