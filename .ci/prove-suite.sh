@@ -6,10 +6,10 @@
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
-#   workflow preset but distcheck's two (the host's: the source release
-#   does not change with the suite), with the packages
-#   packaging/workflow-packages names, as a builder whose TMPDIR is set. A
-#   workflow whose packages the release has no candidate for is skipped,
+#   workflow preset but default (the README's, above) and distcheck's two
+#   (the host's: the source release does not change with the suite), with
+#   the packages packaging/workflow-packages names, as a builder whose
+#   TMPDIR is set. A workflow whose packages the release has no candidate for is skipped,
 #   naming them; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the README's two commands once more, as root in this chroot,
 #   where no user namespace can be made, in a clone under the 0700 /root at
@@ -160,6 +160,8 @@ inside_user() {
                 # The source release is the same on every suite, and the
                 # README's two commands above built and tested it here.
                 echo "workflow $workflow: the host's, on the same source release"
+            elif [ "$workflow" = default ]; then
+                echo "workflow default: the README's second command ran it above, in the source release"
             elif [ -n "${lacks[$workflow]:-}" ]; then
                 echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
                 skipped+=("$workflow")
@@ -171,11 +173,14 @@ inside_user() {
             failed+=(workflows)
         # The start-up goals, each preset's on this release's own toolchain,
         # and its row of docs/benchmarks.md where that names this toolchain.
-        local preset goal goal_printf figures line
+        local preset goal goal_printf figures line program
         while read -r preset goal goal_printf; do
-            [ -x "$source/build/$preset/string-swap-demo" ] || continue
+            program=$source/build/$preset/string-swap-demo
+            [ "$preset" != default ] || program=$release/build/default/string-swap-demo
+            # A workflow this release cannot run said so above.
+            [ -x "$program" ] || continue
             step "start-up instructions of $preset"
-            figures=$(as_user "cd '$source' && bench/startup.sh --check docs/benchmarks.md 'build/$preset/string-swap-demo' $goal $goal_printf" 2>&1) ||
+            figures=$(as_user "cd '$source' && bench/startup.sh --check docs/benchmarks.md '$program' $goal $goal_printf" 2>&1) ||
                 failed+=("startup-$preset")
             while IFS= read -r line; do echo "startup $preset: $line"; done <<<"$figures"
         done < <(grep -v '^#' "$source/bench/startup-goals.txt")
@@ -439,6 +444,8 @@ piuparts_tests || status=1
 echo "### $suite: a user's system"
 wait "$user" || status=1
 cat "$work/user.log"
+times >"$work/times"
+echo "processor time of the $suite proof: $(awk 'NR == 2' "$work/times")"
 if [ "$status" -eq 0 ]; then
     echo "### $suite: PASS"
 else
