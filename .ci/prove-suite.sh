@@ -6,11 +6,12 @@
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
 #   the README's second apt line and command; then, in a git clone, every
-#   workflow preset but default (the README's, above) and distcheck's two
-#   (the host's: the source release does not change with the suite), with
-#   the packages packaging/workflow-packages names, as a builder whose
-#   TMPDIR is set. A workflow whose packages the release has no candidate for is skipped,
-#   naming them; then the start-up goals of bench/startup-goals.txt. On
+#   workflow preset but default (the README's, above), distcheck's two (the
+#   source release does not change with the suite) and the cross builds
+#   that arm64's stand for (their packages only resolved), with the
+#   packages packaging/workflow-packages names, as a builder whose TMPDIR
+#   is set. A workflow whose packages the release has no candidate for is
+#   skipped, naming them; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the README's two commands once more, as root in this chroot,
 #   where no user namespace can be made, in a clone under the 0700 /root at
 #   a path with a space and a non-ASCII letter, for a developer whose locale
@@ -136,7 +137,33 @@ inside_user() {
     else
         step "the workflows' packages"
         mapfile -t workflows < <(as_user "cd '$release' && cmake --list-presets=workflow" | sed -nE 's/^ +"([^"]+)".*/\1/p')
+        # Not run here: default, which the README's second command ran above;
+        # distcheck's two, since the source release is the same on every
+        # suite; and the cross builds but arm64's, which stand for the
+        # others, whose packages are only resolved. The host, Debian 12,
+        # runs them all, and builds the release.
+        local elsewhere=() resolved=()
         for workflow in "${workflows[@]}"; do
+            case $workflow in
+            default | distcheck | distcheck-presets | linux-arm64 | deb-arm64) ;;
+            linux-* | deb-*)
+                for package in $("$release/packaging/workflow-packages" "$workflow"); do
+                    if has_candidate "$package"; then
+                        resolved+=("$package")
+                    else
+                        echo "SKIP: workflow $workflow: this release has no $package"
+                    fi
+                done
+                ;;
+            *) continue ;;
+            esac
+            [ "$workflow" = linux-arm64 ] || [ "$workflow" = deb-arm64 ] || elsewhere+=("$workflow")
+        done
+        echo "workflows run elsewhere: ${elsewhere[*]}"
+        step "the packages of the cross builds that arm64's stand for, resolved"
+        apt-get install --simulate --no-install-recommends "${resolved[@]}" >/dev/null
+        for workflow in "${workflows[@]}"; do
+            [[ " ${elsewhere[*]} " != *" $workflow "* ]] || continue
             missing=()
             for package in $("$release/packaging/workflow-packages" "$workflow"); do
                 if has_candidate "$package"; then
@@ -156,12 +183,8 @@ inside_user() {
 
         as_user "git clone -q /srv/source.bundle '$source'"
         for workflow in "${workflows[@]}"; do
-            if [ "$workflow" = distcheck ] || [ "$workflow" = distcheck-presets ]; then
-                # The source release is the same on every suite, and the
-                # README's two commands above built and tested it here.
-                echo "workflow $workflow: the host's, on the same source release"
-            elif [ "$workflow" = default ]; then
-                echo "workflow default: the README's second command ran it above, in the source release"
+            if [[ " ${elsewhere[*]} " == *" $workflow "* ]]; then
+                continue
             elif [ -n "${lacks[$workflow]:-}" ]; then
                 echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
                 skipped+=("$workflow")
