@@ -18,15 +18,16 @@
 #   is translated (French).
 # - a build daemon's: sbuild builds the Debian source package, made from
 #   the source release, in a buildd chroot tarball (--chroot-mode=unshare),
-#   runs the release's own lintian in it, and autopkgtest through the
-#   unshare runner; blhc reads its log, which is kept beside this one.
+#   and runs autopkgtest through the unshare runner; blhc reads its log,
+#   which is kept beside this one. The release's own lintian is the deb
+#   workflow's, in the user's system.
 # - piuparts: the package installed and purged in a minimal system, leaving
 #   nothing behind, and upgraded from the previous release (NEWS names its
 #   commit), whose packages are built once for every suite (--previous).
 # With --host-ran-workflows, on the release this machine runs, the work the
 # host has done on the same toolchain is not done twice: the workflows
-# (and the packages they need), and sbuild's lintian and autopkgtest, which
-# the deb workflow's lintian and .ci/check-deb.sh run on the shipped .deb.
+# (and the packages they need), and sbuild's autopkgtest, which
+# .ci/check-deb.sh runs on the shipped .deb.
 # Each system lives in namespaces of its own (mmdebstrap's, sbuild's,
 # autopkgtest's, and a mount namespace for piuparts), so its mounts and
 # processes end with it; the work, and sbuild's chroot, are in folders
@@ -392,19 +393,19 @@ build_daemon() {
     # shellcheck disable=SC2016 # perl's variable
     printf '$unshare_tmpdir_template = "%s/tmp.sbuild.XXXXXXXXXX";\n1;\n' "$throwaway_shared" >"$work/sbuild.conf"
     dsc=$(source_package "$work/$name" "$work/source") || return 1
-    local judges=(--run-lintian --run-autopkgtest --autopkgtest-root-args=
+    # lintian is the deb workflow's, with this release's lintian, in the
+    # user's system (or the host's, on its own release), which fails on its
+    # warnings too; autopkgtest is .ci/check-deb.sh's on the host's release.
+    local judges=(--no-run-lintian --run-autopkgtest --autopkgtest-root-args=
         --autopkgtest-opts="--apt-upgrade -- unshare --tarball $work/buildd.tar")
-    # Debian 12's lintian knows Policy up to 4.6.2 only, and says so of 4.7.2.
-    [ "$suite" != bookworm ] || judges+=(--lintian-opts="--suppress-tags newer-standards-version")
     [ "$host_ran_workflows" = no ] || judges=(--no-run-lintian --no-run-autopkgtest)
     run_sbuild "$dsc" "$folder" "${judges[@]}" || status=1
     cp "$folder/build.log" "$top/build/suites/$suite-sbuild.build"
     echo "sbuild's log: build/suites/$suite-sbuild.build"
     sbuild_says "$folder" Status successful || status=1
     if [ "$host_ran_workflows" = yes ]; then
-        echo "sbuild: lintian and autopkgtest: on this machine's own release, the deb workflow's lintian and .ci/check-deb.sh's autopkgtest judge the shipped .deb"
+        echo "sbuild: autopkgtest: on this machine's own release, .ci/check-deb.sh's judges the shipped .deb"
     else
-        sbuild_says "$folder" Lintian pass || status=1
         sbuild_says "$folder" Autopkgtest pass || status=1
     fi
     # What the build daemon's log shows of the compile and link lines.
