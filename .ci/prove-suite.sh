@@ -127,7 +127,6 @@ inside_user() {
     done
 
     local source=$home/source workflow package missing=() available=() skipped=() failed=() runnable=()
-    declare -A lacks=()
     if [ "$3" = yes ]; then
         # The host ran them, on this same release's toolchain; the run as
         # root below needs the default workflow's packages and git.
@@ -143,38 +142,34 @@ inside_user() {
         # suite; and the cross builds but arm64's, which stand for the
         # others, whose packages are only resolved. The host, Debian 12,
         # runs them all, and builds the release.
-        local elsewhere=() resolved=()
+        local elsewhere=() resolved=() here
         for workflow in "${workflows[@]}"; do
             case $workflow in
-            default | distcheck | distcheck-presets | linux-arm64 | deb-arm64) ;;
-            linux-* | deb-*)
-                for package in $("$release/packaging/workflow-packages" "$workflow"); do
-                    if has_candidate "$package"; then
-                        resolved+=("$package")
-                    else
-                        echo "SKIP: workflow $workflow: this release has no $package"
-                    fi
-                done
-                ;;
-            *) continue ;;
+            default | distcheck | distcheck-presets) elsewhere+=("$workflow") && continue ;;
+            linux-arm64 | deb-arm64) here=yes ;;
+            linux-* | deb-*) here=no && elsewhere+=("$workflow") ;;
+            *) here=yes ;;
             esac
-            [ "$workflow" = linux-arm64 ] || [ "$workflow" = deb-arm64 ] || elsewhere+=("$workflow")
+            missing=()
+            for package in $("$release/packaging/workflow-packages" "$workflow"); do
+                if ! has_candidate "$package"; then
+                    missing+=("$package")
+                elif [ "$here" = yes ]; then
+                    available+=("$package")
+                else
+                    resolved+=("$package")
+                fi
+            done
+            if [ ${#missing[@]} -gt 0 ]; then
+                echo "SKIP: workflow $workflow: this release has no ${missing[*]}"
+                [ "$here" = no ] || skipped+=("$workflow")
+            elif [ "$here" = yes ]; then
+                runnable+=("$workflow")
+            fi
         done
         echo "workflows run elsewhere: ${elsewhere[*]}"
         step "the packages of the cross builds that arm64's stand for, resolved"
         apt-get install --simulate --no-install-recommends "${resolved[@]}" >/dev/null
-        for workflow in "${workflows[@]}"; do
-            [[ " ${elsewhere[*]} " != *" $workflow "* ]] || continue
-            missing=()
-            for package in $("$release/packaging/workflow-packages" "$workflow"); do
-                if has_candidate "$package"; then
-                    available+=("$package")
-                else
-                    missing+=("$package")
-                fi
-            done
-            [ ${#missing[@]} -eq 0 ] || lacks[$workflow]="${missing[*]}"
-        done
         mapfile -t available < <(printf '%s\n' "${available[@]}" | sort -u)
         echo "workflows: ${workflows[*]}"
         echo "installing: ${available[*]}"
@@ -183,16 +178,6 @@ inside_user() {
         versions
 
         as_user "git clone -q /srv/source.bundle '$source'"
-        for workflow in "${workflows[@]}"; do
-            if [[ " ${elsewhere[*]} " == *" $workflow "* ]]; then
-                continue
-            elif [ -n "${lacks[$workflow]:-}" ]; then
-                echo "SKIP: workflow $workflow: this release has no ${lacks[$workflow]}"
-                skipped+=("$workflow")
-            else
-                runnable+=("$workflow")
-            fi
-        done
         as_user "cd '$source' && .ci/workflows.sh ${runnable[*]}" ||
             failed+=(workflows)
         # The start-up goals, each preset's on this release's own toolchain,
