@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The RPM and its source RPM, made from the source release by rpmbuild -ta,
+# as a Fedora user makes them, and checked.
+#
+# usage: packaging/rpm.sh TARBALL FOLDER
+#   rpmbuild -ta the source release TARBALL, by its own spec, which runs
+#   every test the build registers; then in FOLDER the RPM and the source
+#   RPM, each beside its SHA-256 file, and the build log. Then rpmlint with
+#   packaging/rpm/rpmlint.toml (no error, no warning), the RPM's files
+#   against packaging/manifests/rpm.txt, and the RPM installed into an empty
+#   root, its program run there, and erased, leaving the root as it was.
+# exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
+set -euo pipefail
+export LC_ALL=C
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+usage() {
+    echo "usage: packaging/rpm.sh TARBALL FOLDER" >&2
+    exit 2
+}
+need() {
+    command -v "$1" >/dev/null || { echo "rpm.sh: $1 is not installed (Debian package $2)" >&2; exit 2; }
+}
+{ [ $# -eq 2 ] && [ -f "$1" ]; } || usage
+need rpmbuild rpm
+need rpmlint rpmlint
+need cpio cpio
+tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+mkdir -p "$2"
+folder=$(cd "$2" && pwd)
+name=$(basename "$tarball" .tar.gz)
+version=${name##*-}
+
+# rpm's folders, and an empty root to install into, out of the way of a
+# path with a space, which rpm's own scripts do not quote.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/string-swap-demo-rpm.XXXXXXXX")
+trap 'rm -rf --one-file-system "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+spec_version=$(tar -xzOf "$tarball" "$name/packaging/rpm/string-swap-demo.spec" | sed -nE 's/^Version:[[:space:]]+//p')
+if [ "$spec_version" != "$version" ]; then
+    echo "rpm.sh: packaging/rpm/string-swap-demo.spec is at version ${spec_version:-none}, the release at $version: update its Version and %changelog" >&2
+    exit 1
+fi
+
+# Without --nodeps rpmbuild stops where the build dependencies are dpkg's,
+# which rpm's database does not know. --noclean keeps the build tree for
+# the count of its tests.
+echo "=== rpmbuild -ta $name.tar.gz"
+mkdir "$scratch/top"
+cp "$tarball" "$scratch/top/"
+rm -f "$folder"/string-swap-demo-*.rpm "$folder"/string-swap-demo-*.rpm.sha256 "$folder"/string-swap-demo-*.rpm.build
+log=$scratch/build.log
+status=0
+(cd "$scratch/top" && rpmbuild -ta --nodeps --noclean --define "_topdir $scratch/top" \
+    --define "_rpmdir $scratch/out" --define "_srcrpmdir $scratch/out" \
+    --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$name.tar.gz") >"$log" 2>&1 || status=$?
+shopt -s nullglob
+made=("$scratch"/out/*.rpm)
+shopt -u nullglob
+binary=
+for rpm in "${made[@]}"; do
+    [[ $rpm == *.src.rpm ]] || binary=$rpm
+done
+if [ -n "$binary" ]; then
+    cp "$log" "$folder/$(basename "$binary").build"
+else
+    cp "$log" "$folder/$name.rpm.build"
+fi
+if [ "$status" -ne 0 ] || [ ${#made[@]} -ne 2 ] || [ -z "$binary" ]; then
+    tail -n 40 "$log" >&2
+    echo "rpm.sh: rpmbuild exited with $status and made ${#made[@]} of the 2 packages (the RPM and the source RPM); its log: $folder/$(basename "${binary:-$name.rpm}").build" >&2
+    exit 1
+fi
+for rpm in "${made[@]}"; do
+    cp "$rpm" "$folder/"
+    (cd "$folder" && sha256sum "$(basename "$rpm")" >"$(basename "$rpm").sha256")
+done
+binary=$folder/$(basename "$binary")
+source_rpm=$(echo "$folder"/*.src.rpm)
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Every test the build registered ran and passed: ctest counts a skip as a
+# pass, so each skip is shown.
+echo "=== the build's tests"
+registered=$(ctest --test-dir "$(dirname "$(echo "$scratch"/top/BUILD/*/*/CTestTestfile.cmake)")" -N |
+    sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
+ran=$(sed -nE 's/^100% tests passed, 0 tests failed out of ([0-9]+)$/\1/p' "$log")
+if [ -z "$registered" ] || [ "$registered" -eq 0 ]; then
+    fail "the build registered no tests"
+elif [ "$ran" != "$registered" ]; then
+    fail "the build registered $registered tests, and its log shows ${ran:-none} run and passed"
+else
+    echo "$ran passed, skipped: $(sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' "$log" | paste -sd ' ')"
+fi
+
+echo "=== rpmlint"
+lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$source_rpm" 2>&1) || true
+echo "$lint"
+grep -qE '^[[:space:]]*[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0 warnings' <<<"$lint" ||
+    fail "rpmlint finds errors or warnings in $(basename "$binary") or $(basename "$source_rpm")"
+
+echo "=== the RPMs' SHA-256 files"
+for rpm in "$binary" "$source_rpm"; do
+    "$here/check-sha256" "$rpm" || failures=$((failures + 1))
+done
+
+echo "=== the RPM's files, against packaging/manifests/rpm.txt"
+# rpm links the program's build ID to it: the ID is the one its note holds.
+mkdir "$scratch/payload"
+(cd "$scratch/payload" && rpm2cpio "$binary" | cpio -idm --quiet)
+build_id=$(readelf -n "$scratch/payload/usr/bin/string-swap-demo" | sed -nE 's/^[[:space:]]+Build ID: ([0-9a-f]+)$/\1/p')
+"$here/check-manifest" "$here/manifests/rpm.txt" "$binary" "BUILD_ID_FOLDER=${build_id:0:2}" \
+    "BUILD_ID=${build_id:0:2}/${build_id:2}" || failures=$((failures + 1))
+
+# Installed as a user installs it, into a root that holds only rpm's
+# database and the folders that every system has (Fedora's filesystem
+# package owns them), then erased: the root must be as it was. Root's
+# chroot is rpm's; a user gets it in a user namespace.
+echo "=== installed into an empty root, run, and erased"
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(unshare --map-root-user)
+root=$scratch/root
+rpm_in_root() {
+    "${as_root[@]}" rpm --root "$root" --dbpath /var/lib/rpm "$@"
+}
+tree() {
+    (cd "$root" && find . -path ./var/lib/rpm -prune -o -print | sort)
+}
+mkdir -p "$root"/usr/bin "$root"/usr/lib "$root"/usr/share/doc "$root"/usr/share/licenses "$root"/usr/share/man/man1
+rpm_in_root --initdb || { echo "rpm.sh: rpm cannot make a database in $root (as root, or in a user namespace)" >&2; exit 2; }
+before=$(tree)
+if rpm_in_root --nodeps -i "$binary"; then
+    program=$root/usr/bin/string-swap-demo
+    out=$("$program"; echo "status $?")
+    [ "$out" = $'a cup\ngive me\nstatus 0' ] || fail "the installed program printed '$out', not the two lines and status 0"
+    "$program" >/dev/full 2>/dev/null && status=0 || status=$?
+    [ "$status" -eq 1 ] || fail "the installed program, writing to /dev/full, exited with $status, not 1"
+    [ "$(rpm_in_root -q string-swap-demo)" = "$(basename "$binary" .rpm)" ] ||
+        fail "rpm -q does not know the installed package as $(basename "$binary" .rpm)"
+    rpm_in_root -e string-swap-demo || fail "rpm -e string-swap-demo fails"
+    left=$(diff <(echo "$before") <(tree) | sed -n 's/^[<>] //p')
+    [ -z "$left" ] || fail "erased, the RPM leaves the root changed: $(paste -sd ' ' <<<"$left")"
+else
+    fail "rpm -i $(basename "$binary") fails"
+fi
+
+[ "$failures" -eq 0 ] || { echo "rpm.sh: $failures of the checks failed" >&2; exit 1; }
+echo "rpm.sh: $(basename "$binary") and $(basename "$source_rpm") hold"
