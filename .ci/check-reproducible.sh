@@ -15,11 +15,14 @@
 # counts. A cross-built Debian package is rebuilt as Debian rebuilds one: the
 # second build unpacks the first's source package with dpkg-source and
 # builds the binary packages from it with dpkg-buildpackage; its time is the
-# changelog's. The native one is reprotest's (.ci/check-deb.sh).
+# changelog's. The native one is reprotest's (.ci/check-deb.sh). The RPMs
+# are rebuilt from the second source tarball by packaging/rpm.sh, in
+# another folder and time zone, but as the first build's user: rpm writes
+# the builder's user into the source RPM.
 #
 # usage: .ci/check-reproducible.sh [PRESET...]
-#   (default: default, windows-x86, every linux-ARCH preset and every
-#   deb-ARCH preset), each workflow run first
+#   (default: default, windows-x86, every linux-ARCH preset, every
+#   deb-ARCH preset and rpm), each workflow run first
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed or a
 # workflow has not run.
 # On a difference it shows diffoscope's report when diffoscope is installed.
@@ -28,15 +31,17 @@ case ${1:-} in -*) echo "usage: .ci/check-reproducible.sh [PRESET...]" >&2; exit
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or startswith("linux-") or startswith("deb-"))' "$top/CMakePresets.json")
+    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or . == "rpm" or startswith("linux-") or startswith("deb-"))' "$top/CMakePresets.json")
 fi
 # The Debian packages are rebuilt from their source package, each for its
 # architecture ("" for this machine's); the other presets' artefacts are the
 # release's.
-deb=no
+deb=no rpm=no
 deb_presets=() deb_arches=() release_presets=()
 for preset in "${presets[@]}"; do
-    if [[ $preset == deb* ]]; then
+    if [ "$preset" = rpm ]; then
+        rpm=yes
+    elif [[ $preset == deb* ]]; then
         deb=yes
         deb_presets+=("$preset")
         deb_arches+=("$(jq -r --arg name "$preset" '.configurePresets[] | select(.name == $name)
@@ -56,7 +61,9 @@ for preset in "${release_presets[@]}"; do
     grep -qx "Source-Commit: $head" "$first/build/$preset"/*.buildinfo 2>/dev/null ||
         { echo "build/$preset holds no archive of HEAD ($head): run its workflow first" >&2; exit 2; }
 done
-for preset in "${deb_presets[@]}" dist; do
+rpm_presets=()
+[ "$rpm" = no ] || rpm_presets=(rpm)
+for preset in "${deb_presets[@]}" "${rpm_presets[@]}" dist; do
     [ -d "$first/build/$preset" ] || { echo "no build/$preset: run its workflow first" >&2; exit 2; }
 done
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
@@ -137,6 +144,11 @@ artefacts() {
 }
 
 build "$second" 077 Pacific/Kiritimati C.UTF-8
+if [ "$rpm" = yes ]; then
+    echo "building the RPMs in $second/rpm from the second source tarball (TZ=Pacific/Kiritimati)"
+    TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$top/packaging/rpm.sh" --build-only "$second"/*.tar.gz "$second/rpm" \
+        >"$second/rpm.log" 2>&1 || { cat "$second/rpm.log" >&2; echo "the RPM build in $second/rpm failed" >&2; exit 2; }
+fi
 
 # compare A B: reports whether files A and B hold the same bytes.
 status=0
@@ -155,8 +167,9 @@ compare() {
     fi
 }
 
-mapfile -t made < <(artefacts "$first")
-if [ ${#made[@]} -eq 0 ] || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
+made=()
+[ ${#release_presets[@]} -eq 0 ] || mapfile -t made < <(artefacts "$first")
+if { [ ${#release_presets[@]} -gt 0 ] && [ ${#made[@]} -eq 0 ]; } || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
     echo "the two builds made different sets of artefacts:" >&2
     diff <(artefacts "$first") <(artefacts "$second/release") >&2 || true
     exit 1
@@ -167,6 +180,11 @@ done
 for tarball in "$first"/build/dist/*.tar.gz*; do
     compare "$tarball" "$second/src/build/dist/$(basename "$tarball")"
 done
+if [ "$rpm" = yes ]; then
+    for package in "$first"/build/rpm/*.rpm; do
+        compare "$package" "$second/rpm/$(basename "$package")"
+    done
+fi
 if [ "$deb" = yes ]; then
     debs=()
     for preset in "${deb_presets[@]}"; do debs+=("$first/build/$preset"/*.deb); done

@@ -3,25 +3,29 @@
 # The RPM and its source RPM, made from the source release by rpmbuild -ta,
 # as a Fedora user makes them, and checked.
 #
-# usage: packaging/rpm.sh TARBALL FOLDER
+# usage: packaging/rpm.sh [--build-only] TARBALL FOLDER
 #   rpmbuild -ta the source release TARBALL, by its own spec, which runs
 #   every test the build registers; then in FOLDER the RPM and the source
 #   RPM, each beside its SHA-256 file, and the build log. Then rpmlint with
 #   packaging/rpm/rpmlint.toml (no error, no warning), the RPM's files
 #   against packaging/manifests/rpm.txt, and the RPM installed into an empty
 #   root, its program run there, and erased, leaving the root as it was.
+#   --build-only: the packages alone, without the tests or the checks (a
+#   second build, whose bytes are compared with the first's).
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 usage() {
-    echo "usage: packaging/rpm.sh TARBALL FOLDER" >&2
+    echo "usage: packaging/rpm.sh [--build-only] TARBALL FOLDER" >&2
     exit 2
 }
 need() {
     command -v "$1" >/dev/null || { echo "rpm.sh: $1 is not installed (Debian package $2)" >&2; exit 2; }
 }
+build_only=()
+[ "${1:-}" != --build-only ] || { build_only=(--nocheck) && shift; }
 { [ $# -eq 2 ] && [ -f "$1" ]; } || usage
 need rpmbuild rpm
 need rpmlint rpmlint
@@ -50,12 +54,15 @@ fi
 # which rpm's database does not know. --noclean keeps the build tree for
 # the count of its tests.
 echo "=== rpmbuild -ta $name.tar.gz"
+# The source RPM keeps its files' modes: the tarball's as it lies here, and
+# the spec's as rpmbuild unpacks it, under the umask.
+umask 022
 mkdir "$scratch/top"
-cp "$tarball" "$scratch/top/"
+install -m 644 "$tarball" "$scratch/top/"
 rm -f "$folder"/string-swap-demo-*.rpm "$folder"/string-swap-demo-*.rpm.sha256 "$folder"/string-swap-demo-*.rpm.build
 log=$scratch/build.log
 status=0
-(cd "$scratch/top" && rpmbuild -ta --nodeps --noclean --define "_topdir $scratch/top" \
+(cd "$scratch/top" && rpmbuild -ta --nodeps --noclean "${build_only[@]}" --define "_topdir $scratch/top" \
     --define "_rpmdir $scratch/out" --define "_srcrpmdir $scratch/out" \
     --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$name.tar.gz") >"$log" 2>&1 || status=$?
 shopt -s nullglob
@@ -79,6 +86,7 @@ for rpm in "${made[@]}"; do
     cp "$rpm" "$folder/"
     (cd "$folder" && sha256sum "$(basename "$rpm")" >"$(basename "$rpm").sha256")
 done
+[ ${#build_only[@]} -eq 0 ] || exit 0
 binary=$folder/$(basename "$binary")
 source_rpm=$(echo "$folder"/*.src.rpm)
 
