@@ -136,7 +136,6 @@ emulated_cases() {
 
 check() {
     need lintian lintian
-    need hardening-check devscripts
     need blhc blhc
     local folder=$1 changes debs program status=0
     shopt -s nullglob
@@ -188,10 +187,9 @@ check() {
     program=$(mktemp -d -p "$folder")
     trap 'rm -rf "$program"' RETURN
     dpkg-deb -x "${debs[0]}" "$program"
-    local options arch triplet
+    local arch triplet
     arch=$(dpkg-deb -f "${debs[0]}" Architecture)
-    mapfile -t options < <(hardening_exemptions "$arch")
-    hardening-check "${options[@]}" "$program/usr/bin/string-swap-demo" || status=1
+    "$here/hardening-check" "$program/usr/bin/string-swap-demo" "$arch" || status=1
     # What hardening-check is told to pass over is checked here, with its
     # reason: the start files a dynamic program is linked with.
     echo "=== protections.sh"
@@ -207,23 +205,6 @@ check() {
         emulated_cases "$(cd "$folder" && pwd)" "$program/usr/bin/string-swap-demo" "$arch" || status=1
     fi
     return "$status"
-}
-
-# hardening_exemptions ARCH: the hardening-check options, one a line, for the
-# protections that Debian's toolchains cannot give a program for ARCH; every
-# other protection the release's tool knows is required.
-hardening_exemptions() {
-    # Branch protection is where the architecture's flag is
-    # -mbranch-protection (newer tools check it everywhere).
-    if [[ $("$here/architecture" DEBIAN "$1" CF_FLAG) != -mbranch-protection* ]] &&
-        [[ $(hardening-check --help 2>&1 || true) == *--nobranchprotection* ]]; then
-        echo --nobranchprotection
-    fi
-    # Control-flow protection is compiled in, but its ELF marking survives
-    # the link only if every object carries it, and the C runtime's start
-    # files (Scrt1.o, crti.o, crtn.o) do not on Debian 12, 13 or testing:
-    # protections.sh holds the reason to the files.
-    echo --nocfprotection
 }
 
 [ $# -ge 1 ] || usage

@@ -129,6 +129,10 @@ build_id=$(readelf -n "$scratch/payload/usr/bin/string-swap-demo" | sed -nE 's/^
 "$here/check-manifest" "$here/manifests/rpm.txt" "$binary" "BUILD_ID_FOLDER=${build_id:0:2}" \
     "BUILD_ID=${build_id:0:2}/${build_id:2}" || failures=$((failures + 1))
 
+echo "=== hardening-check"
+"$here/hardening-check" "$scratch/payload/usr/bin/string-swap-demo" "$(dpkg --print-architecture)" ||
+    failures=$((failures + 1))
+
 # Installed as a user installs it, into a root that holds only rpm's
 # database and the folders that every system has (Fedora's filesystem
 # package owns them), then erased: the root must be as it was. Root's
