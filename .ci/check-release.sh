@@ -5,7 +5,8 @@
 # the README itself: a Linux archive for each architecture its ARCH list
 # names and no other, each program static and stripped; the Windows exe a
 # stripped 32-bit console program that imports only the DLLs the README
-# names; the .debs' programs linked against the system's runtimes.
+# names; the .debs' and the RPM's programs linked against the system's
+# runtimes, the RPM's stripped.
 #
 # usage: .ci/check-release.sh
 #   after the workflows, from the clone's root.
@@ -31,6 +32,7 @@ row() {
 linux=$(row 'string-swap-demo-VERSION-Linux-ARCH.tar.gz')
 windows=$(row 'string-swap-demo-VERSION-win32.zip')
 debian=$(row 'string-swap-demo_VERSION-1_ARCH.deb')
+fedora=$(row 'string-swap-demo-VERSION-1.ARCH.rpm')
 # The words in backquotes of TEXT, one a line, sorted.
 # shellcheck disable=SC2016 # backquotes, not commands
 quoted() { grep -oE '`[^`]+`' <<<"$1" | tr -d '`' | sort; }
@@ -69,14 +71,25 @@ grep -q 'file format pei-i386' <<<"$headers" || fail "$(basename "$zip"): the ex
 grep -qE '^Subsystem[[:space:]]+0*3[[:space:]]' <<<"$headers" || fail "$(basename "$zip"): the exe is not a console program"
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
 
-# The .debs: the system's runtimes.
+# The .debs and the RPM: the system's runtimes; the RPM's stripped.
 [[ $debian == *"linked against the system's runtimes"* ]] || { echo "README.md's .deb row no longer says it is linked against the system's runtimes" >&2; exit 2; }
-for deb in "$work"/release/string-swap-demo_*.deb; do
-    mkdir "$work/deb" && dpkg-deb -x "$deb" "$work/deb" || exit 2
-    readelf -dW "$work/deb/usr/bin/string-swap-demo" | grep -q '(NEEDED).*\[libc\.so\.6\]' ||
-        fail "$(basename "$deb"): its program does not link the system's C library, as the README says"
-    rm -rf "$work/deb"
+[[ $fedora == *"linked against the system's runtimes and stripped"* ]] || { echo "README.md's RPM row no longer says it is linked against the system's runtimes and stripped" >&2; exit 2; }
+rpms=$(find "$work/release" -name 'string-swap-demo-*.rpm' ! -name '*.src.rpm' -printf '%f\n')
+{ [ -n "$rpms" ] && [ "$(wc -l <<<"$rpms")" -eq 1 ]; } || fail "the release has RPMs ($(words "$rpms")), and the README promises one"
+for package in "$work"/release/string-swap-demo_*.deb "$work"/release/string-swap-demo-*.rpm; do
+    [[ $package != *.src.rpm ]] || continue
+    mkdir "$work/unpacked" || exit 2
+    case $package in
+    *.deb) dpkg-deb -x "$package" "$work/unpacked" ;;
+    *.rpm) (cd "$work/unpacked" && rpm2cpio "$package" | cpio -idm --quiet) ;;
+    esac || exit 2
+    readelf -dW "$work/unpacked/usr/bin/string-swap-demo" | grep -q '(NEEDED).*\[libc\.so\.6\]' ||
+        fail "$(basename "$package"): its program does not link the system's C library, as the README says"
+    if [[ $package == *.rpm ]] && readelf -SW "$work/unpacked/usr/bin/string-swap-demo" | grep -q ' \.symtab '; then
+        fail "$(basename "$package"): its program keeps its symbols, and the README promises it stripped"
+    fi
+    rm -rf "$work/unpacked"
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .debs' runtimes"
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .debs' and the RPM's runtimes"
