@@ -9,7 +9,7 @@
 # exemption's reason made false.
 #
 # usage: tests/checkers.sh FOLDER KIND...
-#   the tables' rows of each KIND (tarball, zip, deb, source, notices,
+#   the tables' rows of each KIND (tarball, zip, deb, rpm, source, notices,
 #   artefacts, sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
@@ -32,6 +32,7 @@ if [[ " $* " == *" lint "* ]]; then
     need reuse
     need dpkg-architecture
 fi
+[[ " $* " != *" rpm "* ]] || need rpmbuild rpm
 if [[ " $* " == *" zip "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
@@ -41,13 +42,13 @@ shift
 kinds=" $* "
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
-values=(VERSION=9.9.9 UNAME=fixture)
+values=(VERSION=9.9.9 UNAME=fixture BUILD_ID_FOLDER=ab BUILD_ID=ab/cdef)
 # The values, as sed puts them in a manifest.
-placeholders=$(for value in "${values[@]}"; do printf 's/@%s@/%s/g;' "${value%%=*}" "${value#*=}"; done)
+placeholders=$(for value in "${values[@]}"; do printf 's|@%s@|%s|g;' "${value%%=*}" "${value#*=}"; done)
 failures=0 ran=0 cf_flag=""
 
-# package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb or
-# source) as its manifest names it, but with FAULT (none, extra, missing
+# package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb, rpm
+# or source) as its manifest names it, but with FAULT (none, extra, missing
 # or mode) on MEMBER; prints its path.
 package() {
     local kind=$1 fault=$2 member=$3 mode path top out
@@ -57,8 +58,10 @@ package() {
         case $mode in
         d*) mkdir -p "tree/$path" ;;
         -*) mkdir -p "$(dirname "tree/$path")" && echo "$path" >"tree/$path" ;;
+        l*) mkdir -p "$(dirname "tree/$path")" && ln -s /usr/bin/string-swap-demo "tree/$path" ;;
         esac
         case $mode in
+        lrwxrwxrwx) ;;
         drwxr-xr-x | -rwxr-xr-x) chmod 0755 "tree/$path" ;;
         -rw-r--r--) chmod 0644 "tree/$path" ;;
         *) echo "checkers.sh: no fixture for mode $mode" >&2; exit 2 ;;
@@ -88,6 +91,21 @@ package() {
         printf '%s\n' 'Package: fixture' 'Version: 1' 'Architecture: all' 'Maintainer: none <none@invalid>' \
             'Description: a fixture' >tree/DEBIAN/control
         dpkg-deb -Znone --root-owner-group --build tree "$out" >/dev/null ;;
+    rpm)
+        # Each folder the RPM owns, %dir; every other path, itself.
+        out=$PWD/fixture-1-1.noarch.rpm
+        {
+            # shellcheck disable=SC2016 # expanded by rpmbuild's shell
+            printf '%s\n' 'Name: fixture' 'Version: 1' 'Release: 1' 'Summary: a fixture' 'License: MIT' \
+                'BuildArch: noarch' '%description' 'a fixture' '%install' 'cp -a "$TREE"/. "$RPM_BUILD_ROOT"/' \
+                '%files' '%defattr(-,root,root,-)'
+            while read -r path; do
+                if [ -d "tree/$path" ] && [ ! -L "tree/$path" ]; then echo "%dir $path"; else echo "$path"; fi
+            done <list
+        } >fixture.spec
+        TREE=$PWD/tree rpmbuild -bb --quiet --define "_topdir $PWD/rpm" --define "_rpmdir $PWD" \
+            --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' fixture.spec >rpmbuild.log 2>&1 ||
+            { cat rpmbuild.log >&2; false; } ;;
     esac || { echo "checkers.sh: cannot make the $kind fixture" >&2; exit 2; }
     echo "$out"
 }
@@ -199,6 +217,10 @@ zip|none||-
 zip|extra|string-swap-demo-9.9.9-win32/extra|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/extra, which packaging/manifests/zip.txt does not name
 zip|missing|string-swap-demo-9.9.9-win32/LICENSE|FAIL: packaging/manifests/zip.txt names string-swap-demo-9.9.9-win32/LICENSE, which string-swap-demo-9.9.9-win32.zip does not hold
 zip|mode|string-swap-demo-9.9.9-win32/string-swap-demo.exe|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/string-swap-demo.exe as -rw------- -, and packaging/manifests/zip.txt names it as -rwxr-xr-x -
+rpm|none||-
+rpm|extra|/usr/share/doc/string-swap-demo/extra|FAIL: fixture-1-1.noarch.rpm holds /usr/share/doc/string-swap-demo/extra, which packaging/manifests/rpm.txt does not name
+rpm|missing|/usr/share/man/man1/string-swap-demo.1.gz|FAIL: packaging/manifests/rpm.txt names /usr/share/man/man1/string-swap-demo.1.gz, which fixture-1-1.noarch.rpm does not hold
+rpm|mode|/usr/bin/string-swap-demo|FAIL: fixture-1-1.noarch.rpm holds /usr/bin/string-swap-demo as -rw------- root/root, and packaging/manifests/rpm.txt names it as -rwxr-xr-x root/root
 deb|none||-
 deb|extra|./usr/share/doc/string-swap-demo/extra|FAIL: fixture.deb holds ./usr/share/doc/string-swap-demo/extra, which packaging/manifests/deb.txt does not name
 deb|missing|./usr/share/man/man1/string-swap-demo.1.gz|FAIL: packaging/manifests/deb.txt names ./usr/share/man/man1/string-swap-demo.1.gz, which fixture.deb does not hold
