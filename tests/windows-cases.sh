@@ -256,7 +256,7 @@ msi_life() {
 
     "${runner[@]}" msiexec /x "$2" /qn
     expect_status "msiexec /x $(basename "$2") /qn" $? 0
-    [ ! -e "$unix" ] || fail "msiexec /x leaves $folder: $(find "$unix" | paste -sd " ")"
+    [ ! -e "$unix" ] || fail "msiexec /x leaves $folder, with: $(find "$unix" -mindepth 1 -printf "%P " )"
     entries=$(products)
     [ -z "$entries" ] || fail "msiexec /x leaves the installed products $entries"
     # Wine leaves the ; that went with the folder (packaging/msi.cmake).
