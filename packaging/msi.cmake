@@ -20,7 +20,8 @@ find_program(MSIDUMP msidump REQUIRED)
 set(ENV{TZ} UTC)
 set(wxs "${CMAKE_CURRENT_LIST_DIR}/windows/string-swap-demo.wxs")
 set(work "${CMAKE_CURRENT_BINARY_DIR}/msi")
-file(REMOVE_RECURSE "${work}")
+# No package of an earlier run may stay, should this one fail.
+file(REMOVE_RECURSE "${work}" "${OUTPUT}" "${OUTPUT}.sha256")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${work}/files")
 file(GLOB top LIST_DIRECTORIES true "${work}/files/*")
 
