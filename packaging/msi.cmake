@@ -54,12 +54,13 @@ execute_process(
   WORKING_DIRECTORY "${work}"
   COMMAND_ERROR_IS_FATAL ANY)
 
-# wixl 0.101 fails on <Environment>, so the PATH entry is added here, with
+# wixl 0.101 crashes on <Environment>, so the PATH entry is added here, with
 # the actions that write and remove it, at their usual places in the
-# sequence. [~]; appends to the system's PATH; the - removes the folder at
-# uninstall. Wine then leaves the ; it had added (Windows Installer takes
-# it too): an empty entry, which finds nothing, is no reason to leave the
-# program off PATH; the Wine case holds PATH's folders, not its bytes.
+# sequence. [~]; appends the folder to the system's PATH; the - removes it
+# at uninstall. Wine's msiexec leaves the ; it had added, one more after
+# each upgrade: an empty entry finds nothing and harms no lookup, which is
+# no reason to leave the program off PATH, so the Wine case holds PATH's
+# folders, not its bytes.
 file(MAKE_DIRECTORY "${work}/tables")
 execute_process(COMMAND "${MSIDUMP}" -d "${work}/tables" "${work}/package.msi"
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
