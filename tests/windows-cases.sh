@@ -236,8 +236,10 @@ msi_life() {
     before=$(path_folders)
     [ -n "$before" ] || harness_error "no system PATH in the registry"
     # Where a 32-bit program goes: Program Files, or under WoW64 its (x86) one.
-    folder=$("${runner[@]}" cmd /c 'if defined ProgramFiles(x86) (echo %ProgramFiles(x86)%) else (echo %ProgramFiles%)' |
-        tr -d '\r')\\string-swap-demo
+    # (cmd echoes an unset variable's name.)
+    folder=$("${runner[@]}" cmd /c 'echo %ProgramFiles(x86)%' | tr -d '\r')
+    [ "$folder" != '%ProgramFiles(x86)%' ] || folder=$("${runner[@]}" cmd /c 'echo %ProgramFiles%' | tr -d '\r')
+    folder+=\\string-swap-demo
     unix=$("${runner[@]}" winepath -u "$folder" 2>/dev/null | tr -d '\r')
     [ -n "$unix" ] || harness_error "winepath cannot name $folder"
 
