@@ -5,8 +5,9 @@
 # the README itself: a Linux archive for each architecture its ARCH list
 # names and no other, each program static and stripped; the Windows exe a
 # stripped 32-bit console program that imports only the DLLs the README
-# names; the .debs' and the RPM's programs linked against the system's
-# runtimes, the RPM's stripped.
+# names; the .msi a 32-bit package of the release's version, its files in
+# Program Files and on PATH; the .debs' and the RPM's programs linked
+# against the system's runtimes, the RPM's stripped.
 #
 # usage: .ci/check-release.sh
 #   after the workflows, from the clone's root.
@@ -31,6 +32,7 @@ row() {
 }
 linux=$(row 'string-swap-demo-VERSION-Linux-ARCH.tar.gz')
 windows=$(row 'string-swap-demo-VERSION-win32.zip')
+installer=$(row 'string-swap-demo-VERSION-win32.msi')
 debian=$(row 'string-swap-demo_VERSION-1_ARCH.deb')
 fedora=$(row 'string-swap-demo-VERSION-1.ARCH.rpm')
 # The words in backquotes of TEXT, one a line, sorted.
@@ -71,6 +73,23 @@ grep -q 'file format pei-i386' <<<"$headers" || fail "$(basename "$zip"): the ex
 grep -qE '^Subsystem[[:space:]]+0*3[[:space:]]' <<<"$headers" || fail "$(basename "$zip"): the exe is not a console program"
 i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
 
+# The .msi: a 32-bit Windows Installer package of the release's version,
+# into Program Files, with a PATH entry.
+# shellcheck disable=SC2016 # backquotes, not commands
+[[ $installer == *'into `Program Files\string-swap-demo` (32-bit) and puts that folder on the system PATH'* ]] ||
+    { echo "README.md's .msi row no longer says where it installs, 32-bit, and on PATH" >&2; exit 2; }
+version=$(awk '/^project\(string-swap-demo/ { p = 1 } p && $1 == "VERSION" { print $2; exit }' CMakeLists.txt)
+msi=$work/release/string-swap-demo-$version-win32.msi
+name=$(basename "$msi")
+summary=$(msiinfo suminfo "$msi" 2>&1) || fail "$name: msiinfo cannot read it as a Windows Installer package: $summary"
+grep -qx 'Template: Intel;1033' <<<"$summary" || fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary")"
+properties=$(msiinfo export "$msi" Property | tr -d '\r')
+grep -qxF "ProductVersion	$version" <<<"$properties" || fail "$name: its ProductVersion is not $version"
+grep -qxF "ProductName	string-swap-demo" <<<"$properties" || fail "$name: its ProductName is not string-swap-demo"
+packaging/check-manifest packaging/manifests/msi.txt "$msi" || fail "$name: its files are not packaging/manifests/msi.txt's"
+msiinfo export "$msi" Environment 2>/dev/null | tr -d '\r' | grep -qE $'^[^\t]+\t[=+]?-?\\*PATH\t\\[~\\];\\[INSTALLDIR\\]\t' ||
+    fail "$name: no entry that appends its folder to the system PATH"
+
 # The .debs and the RPM: the system's runtimes; the RPM's stripped.
 [[ $debian == *"linked against the system's runtimes"* ]] || { echo "README.md's .deb row no longer says it is linked against the system's runtimes" >&2; exit 2; }
 [[ $fedora == *"linked against the system's runtimes and stripped"* ]] || { echo "README.md's RPM row no longer says it is linked against the system's runtimes and stripped" >&2; exit 2; }
@@ -92,4 +111,4 @@ for package in "$work"/release/string-swap-demo_*.deb "$work"/release/string-swa
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .debs' and the RPM's runtimes"
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes"

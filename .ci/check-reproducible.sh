@@ -139,7 +139,7 @@ build() {
 artefacts() {
     (cd "$1" && for preset in "${release_presets[@]}"; do
         find "build/$preset" -maxdepth 1 -type f \( -name string-swap-demo -o -name '*.exe' \
-            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.sha256' -o -name '*.buildinfo' \) -print
+            -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.msi' -o -name '*.sha256' -o -name '*.buildinfo' \) -print
     done | LC_ALL=C sort)
 }
 

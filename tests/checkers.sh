@@ -9,7 +9,7 @@
 # exemption's reason made false.
 #
 # usage: tests/checkers.sh FOLDER KIND...
-#   the tables' rows of each KIND (tarball, zip, deb, rpm, source, notices,
+#   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source, notices,
 #   artefacts, sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
@@ -36,6 +36,10 @@ fi
 if [[ " $* " == *" zip "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
+fi
+if [[ " $* " == *" msi "* ]]; then
+    need wixl wixl@windows
+    need msiinfo msitools@windows
 fi
 scratch=$(mktemp -d "$(cd "$1" && pwd)/checkers.XXXXXX") || exit 2
 shift
@@ -108,6 +112,38 @@ package() {
             { cat rpmbuild.log >&2; false; } ;;
     esac || { echo "checkers.sh: cannot make the $kind fixture" >&2; exit 2; }
     echo "$out"
+}
+
+# msi_fixture FAULT MEMBER: an .msi of placeholder files as
+# packaging/manifests/msi.txt names them, each in its component, with FAULT
+# (none, extra, missing, or mode: in another component) on MEMBER; prints
+# its path.
+msi_fixture() {
+    local component path folder="" files="" refs="" n=0
+    local -A parts=()
+    rm -rf msi && mkdir msi || exit 2
+    while read -r component _ path; do
+        [ "$1:$path" != "missing:$2" ] || continue
+        [ "$1:$path" != "mode:$2" ] || component=Other
+        folder=${path#*/} folder=${folder%/*}
+        n=$((n + 1))
+        echo "$path" >"msi/f$n"
+        parts[$component]+="<File Id=\"f$n\" Name=\"${path##*/}\" Source=\"f$n\"/>"
+    done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/packaging/manifests/msi.txt"
+        [ "$1" != extra ] || echo "Extra - $2")
+    for component in "${!parts[@]}"; do
+        files+="<Component Id=\"$component\" Guid=\"*\">${parts[$component]}</Component>"
+        refs+="<ComponentRef Id=\"$component\"/>"
+    done
+    cat >msi/fixture.wxs <<WXS
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi"><Product Id="*" Name="fixture" Version="1.0.0"
+Manufacturer="none" UpgradeCode="00000000-0000-4000-8000-000000000000" Language="1033"><Package/>
+<Media Id="1" Cabinet="f.cab" EmbedCab="yes"/><Directory Id="TARGETDIR" Name="SourceDir">
+<Directory Id="ProgramFilesFolder"><Directory Id="INSTALLDIR" Name="$folder">$files</Directory></Directory>
+</Directory><Feature Id="All" Level="1">$refs</Feature></Product></Wix>
+WXS
+    (cd msi && wixl -o ../fixture.msi fixture.wxs) >/dev/null || { echo "checkers.sh: cannot make the msi fixture" >&2; exit 2; }
+    echo "$PWD/fixture.msi"
 }
 
 # notices_fixture: a link map whose one library's package names a licence
@@ -202,7 +238,11 @@ while IFS='|' read -r kind fault member want; do
         artefacts_fixture "$fault" "$member"
         "$root/packaging/check-artefacts" deb-arm64 deb-arm64 >/dev/null 2>err
     else
-        pkg=$(package "$kind" "$fault" "$member") || exit 2
+        if [ "$kind" = msi ]; then
+            pkg=$(msi_fixture "$fault" "$member") || exit 2
+        else
+            pkg=$(package "$kind" "$fault" "$member") || exit 2
+        fi
         "$root/packaging/check-manifest" "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}" >/dev/null 2>err
     fi
     status=$?
@@ -217,6 +257,10 @@ zip|none||-
 zip|extra|string-swap-demo-9.9.9-win32/extra|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/extra, which packaging/manifests/zip.txt does not name
 zip|missing|string-swap-demo-9.9.9-win32/LICENSE|FAIL: packaging/manifests/zip.txt names string-swap-demo-9.9.9-win32/LICENSE, which string-swap-demo-9.9.9-win32.zip does not hold
 zip|mode|string-swap-demo-9.9.9-win32/string-swap-demo.exe|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/string-swap-demo.exe as -rw------- -, and packaging/manifests/zip.txt names it as -rwxr-xr-x -
+msi|none||-
+msi|extra|ProgramFilesFolder/string-swap-demo/extra|FAIL: fixture.msi holds ProgramFilesFolder/string-swap-demo/extra, which packaging/manifests/msi.txt does not name
+msi|missing|ProgramFilesFolder/string-swap-demo/LICENSE|FAIL: packaging/manifests/msi.txt names ProgramFilesFolder/string-swap-demo/LICENSE, which fixture.msi does not hold
+msi|mode|ProgramFilesFolder/string-swap-demo/string-swap-demo.exe|FAIL: fixture.msi holds ProgramFilesFolder/string-swap-demo/string-swap-demo.exe as Other -, and packaging/manifests/msi.txt names it as Program -
 rpm|none||-
 rpm|extra|/usr/share/doc/string-swap-demo/extra|FAIL: fixture-1-1.noarch.rpm holds /usr/share/doc/string-swap-demo/extra, which packaging/manifests/rpm.txt does not name
 rpm|missing|/usr/share/man/man1/string-swap-demo.1.gz|FAIL: packaging/manifests/rpm.txt names /usr/share/man/man1/string-swap-demo.1.gz, which fixture-1-1.noarch.rpm does not hold

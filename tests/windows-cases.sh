@@ -189,3 +189,78 @@ case_msvcrt_flush() { # windows: process,windows
 delivered $((${#lines[1]} + 1))
 "
 }
+
+# The Windows Installer package that cpack makes beside the zip, in a
+# Windows of its own: it holds what its manifest names, installs the
+# program per machine into Program Files and onto PATH, is replaced by a
+# newer version's package (made from the same zip) with one entry left,
+# and is removed without a trace.
+case_msi() { # windows: package,windows
+    need wixl wixl@windows
+    need msibuild msitools@windows
+    need msiinfo msitools@windows
+    require_env CMAKE WINESERVER VERSION
+    local msi major minor patch newer
+    run_cpack "$PWD/packages" || return
+    msi=packages/string-swap-demo-$VERSION-win32.msi
+    [ -f "$msi" ] || { fail "cpack made no $(basename "$msi"): $(ls packages)"; return; }
+    "$here/../packaging/check-sha256" "$msi" || fail "$(basename "$msi"): its SHA-256 file does not vouch for it"
+    "$here/../packaging/check-manifest" "$here/../packaging/manifests/msi.txt" "$msi" "VERSION=$VERSION" ||
+        fail "$(basename "$msi") does not hold what msi.txt names (above)"
+    IFS=. read -r major minor patch <<<"$VERSION"
+    newer=$major.$minor.$((patch + 1))
+    (cd packages && "$CMAKE" -D "ZIP=$PWD/string-swap-demo-$VERSION-win32.zip" -D "VERSION=$newer" \
+        -D "OUTPUT=$PWD/newer.msi" -P "$here/../packaging/msi.cmake") >newer.log 2>&1 ||
+        { cat newer.log >&2; harness_error "packaging/msi.cmake cannot make a $newer package"; }
+    export WINEPREFIX=$PWD/prefix
+    bash "$here/wine-prefix.sh" "${runner[0]}" >prefix.log 2>&1 ||
+        { cat prefix.log >&2; harness_error "cannot make a Wine prefix in $WINEPREFIX"; }
+    # A harness error too leaves nothing running.
+    trap 'bash "$here/wine-stop.sh" "$WINESERVER"' EXIT
+    msi_life "$msi" packages/newer.msi
+    bash "$here/wine-stop.sh" "$WINESERVER" || fail "the wineserver of $WINEPREFIX did not stop cleanly"
+    trap - EXIT
+}
+
+# msi_life PACKAGE NEWER: PACKAGE installed, NEWER over it, then removed.
+msi_life() {
+    local environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+    local before folder unix entries code
+    # path_folders: the system PATH's folders, one a line.
+    path_folders() {
+        "${runner[@]}" reg query "$environment" /v PATH | tr -d '\r' |
+            sed -nE 's/^ +PATH +REG_[A-Z_]+ +//p' | tr ';' '\n' | sed '/^$/d'
+    }
+    # products: the installed products named string-swap-demo, by code.
+    products() { "${runner[@]}" uninstaller --list | tr -d '\r' | sed -n 's/|||string-swap-demo$//p'; }
+    before=$(path_folders)
+    [ -n "$before" ] || harness_error "no system PATH in the registry"
+    # Where a 32-bit program goes: Program Files, or under WoW64 its (x86) one.
+    # (cmd echoes an unset variable's name.)
+    folder=$("${runner[@]}" cmd /c 'echo %ProgramFiles(x86)%' | tr -d '\r')
+    [ "$folder" != '%ProgramFiles(x86)%' ] || folder=$("${runner[@]}" cmd /c 'echo %ProgramFiles%' | tr -d '\r')
+    folder+=\\string-swap-demo
+    unix=$("${runner[@]}" winepath -u "$folder" 2>/dev/null | tr -d '\r')
+    [ -n "$unix" ] || harness_error "winepath cannot name $folder"
+
+    "${runner[@]}" msiexec /i "$1" /qn
+    expect_status "msiexec /i $(basename "$1") /qn" $? 0
+    check_normal "the installed program" "${runner[@]}" "$folder\\string-swap-demo.exe"
+    grep -qxF "$folder\\" <<<"$(path_folders)" || fail "the system PATH does not name $folder\\ after the install"
+    code=$(msiinfo export "$2" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+
+    "${runner[@]}" msiexec /i "$2" /qn
+    expect_status "msiexec /i $(basename "$2") /qn, over it" $? 0
+    entries=$(products)
+    [ "$entries" = "$code" ] || fail "after the newer version's install, the installed products are '$entries', not its $code alone"
+    [ "$(path_folders | grep -cxF "$folder\\")" = 1 ] || fail "the system PATH does not name $folder\\ once after the upgrade"
+    check_normal "the upgraded program" "${runner[@]}" "$folder\\string-swap-demo.exe"
+
+    "${runner[@]}" msiexec /x "$2" /qn
+    expect_status "msiexec /x $(basename "$2") /qn" $? 0
+    [ ! -e "$unix" ] || fail "msiexec /x leaves $folder, with: $(find "$unix" -mindepth 1 -printf "%P " )"
+    entries=$(products)
+    [ -z "$entries" ] || fail "msiexec /x leaves the installed products $entries"
+    # Wine leaves the ; that went with the folder (packaging/msi.cmake).
+    [ "$(path_folders)" = "$before" ] || fail "the system PATH's folders are '$(path_folders | paste -sd ';')' after msiexec /x, not '$(paste -sd ';' <<<"$before")'"
+}

@@ -23,6 +23,19 @@ set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/sorted-archive.c
 if(DEFINED STRING_SWAP_DEMO_NOTICES)
   list(APPEND CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/buildinfo.cmake")
 endif()
+# Beside the zip, a Windows Installer package of its files, where wixl and
+# msitools are here; the presets' releases always have it.
+if(WIN32)
+  find_program(STRING_SWAP_DEMO_WIXL wixl)
+  find_program(STRING_SWAP_DEMO_MSIBUILD msibuild)
+  if(STRING_SWAP_DEMO_WIXL AND STRING_SWAP_DEMO_MSIBUILD)
+    list(APPEND CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack/msi.cmake")
+  elseif(STRING_SWAP_DEMO_REQUIRE_TEST_TOOLS)
+    message(FATAL_ERROR "wixl or msibuild is missing, for the .msi: apt-get install wixl msitools")
+  else()
+    message(STATUS "No .msi beside the zip: wixl or msibuild is missing (Debian packages wixl, msitools)")
+  endif()
+endif()
 
 # cpack runs in a process of its own, after the configure step: the time
 # stamps it writes have to be handed to it here.
@@ -40,6 +53,8 @@ set(ENV{TZ} UTC)
 set(STRING_SWAP_DEMO_SOURCE_DIR "@PROJECT_SOURCE_DIR@")
 set(STRING_SWAP_DEMO_NOTICES "@STRING_SWAP_DEMO_NOTICES@")
 set(STRING_SWAP_DEMO_CXX_COMPILER "@CMAKE_CXX_COMPILER@")
+# What cmake/cpack/msi.cmake runs packaging/msi.cmake with.
+set(STRING_SWAP_DEMO_CMAKE_COMMAND "@CMAKE_COMMAND@")
 ]])
 
 include(CPack)

@@ -1,0 +1,88 @@
+# SPDX-License-Identifier: MIT
+# Makes the Windows Installer package of the Windows zip's files, with
+# packaging/windows/string-swap-demo.wxs, and its SHA-256 file beside it.
+#
+# usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake
+#   run in a folder it may work in (msi/, which stays only on a failure); the times come
+#   from SOURCE_DATE_EPOCH, where it is set. VERSION is the product's, so
+#   that one zip gives the packages of two versions.
+cmake_minimum_required(VERSION 3.25)
+foreach(name ZIP VERSION OUTPUT)
+  if(NOT DEFINED ${name})
+    message(FATAL_ERROR "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake")
+  endif()
+endforeach()
+find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+find_program(MSIDUMP msidump REQUIRED)
+# The summary information's times and the cabinet's are read and written
+# as local time.
+set(ENV{TZ} UTC)
+set(wxs "${CMAKE_CURRENT_LIST_DIR}/windows/string-swap-demo.wxs")
+set(work "${CMAKE_CURRENT_BINARY_DIR}/msi")
+# No package of an earlier run may stay, should this one fail.
+file(REMOVE_RECURSE "${work}" "${OUTPUT}" "${OUTPUT}.sha256")
+file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${work}/files")
+file(GLOB top LIST_DIRECTORIES true "${work}/files/*")
+
+# The .wxs names each file: none of the zip's may be left out.
+file(READ "${wxs}" source)
+file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${top}" "${top}/*")
+foreach(member IN LISTS members)
+  string(FIND "${source}" "Source=\"$(var.SourceDir)/${member}\"" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${wxs} has no File for ${member}, which ${ZIP} holds")
+  endif()
+endforeach()
+
+# The product code follows the version, the package code the inputs; both
+# are name-based, in the upgrade code's namespace.
+string(REGEX MATCH "UpgradeCode=\"([-0-9a-f]+)\"" _ "${source}")
+set(upgrade_code "${CMAKE_MATCH_1}")
+string(UUID product_code NAMESPACE "${upgrade_code}" NAME "string-swap-demo ${VERSION}" TYPE SHA1 UPPER)
+file(SHA256 "${ZIP}" zip_sum)
+file(SHA256 "${wxs}" wxs_sum)
+string(UUID package_code NAMESPACE "${upgrade_code}" NAME "${VERSION} ${zip_sum} ${wxs_sum}" TYPE SHA1 UPPER)
+# SOURCE_DATE_EPOCH's, where it is set.
+string(TIMESTAMP saved "%Y/%m/%d %H:%M:%S" UTC)
+
+# wixl finds a File's Source only by a relative path.
+get_filename_component(folder "${top}" NAME)
+execute_process(
+  COMMAND "${WIXL}" --arch x86 -D "Version=${VERSION}" -D "ProductCode=${product_code}"
+          -D "SourceDir=files/${folder}" -o package.msi "${wxs}"
+  WORKING_DIRECTORY "${work}"
+  COMMAND_ERROR_IS_FATAL ANY)
+
+# wixl 0.101 crashes on <Environment>, so the PATH entry is added here, with
+# the actions that write and remove it, at their usual places in the
+# sequence. [~]; appends the folder to the system's PATH; the - removes it
+# at uninstall. Wine's msiexec leaves the ; it had added, one more after
+# each upgrade: an empty entry finds nothing and harms no lookup, which is
+# no reason to leave the program off PATH, so the Wine case holds PATH's
+# folders, not its bytes.
+file(MAKE_DIRECTORY "${work}/tables")
+execute_process(COMMAND "${MSIDUMP}" -d "${work}/tables" "${work}/package.msi"
+  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE "${work}/tables/Environment.idt"
+  "Environment\tName\tValue\tComponent_\r\ns72\tl255\tL255\ts72\r\nEnvironment\tEnvironment\r\n"
+  "Path\t=-*PATH\t[~];[INSTALLDIR]\tProgram\r\n")
+file(APPEND "${work}/tables/InstallExecuteSequence.idt"
+  "RemoveEnvironmentStrings\t\t3300\r\nWriteEnvironmentStrings\t\t5200\r\n")
+# wixl writes a random package code and the time it ran.
+file(READ "${work}/tables/_SummaryInformation.idt" summary)
+string(REGEX REPLACE "\n9\t[^\r\n]*" "\n9\t{${package_code}}" summary "${summary}")
+string(REGEX REPLACE "\n(12|13)\t[^\r\n]*" "\n\\1\t${saved}" summary "${summary}")
+file(WRITE "${work}/tables/_SummaryInformation.idt" "${summary}")
+execute_process(
+  COMMAND "${MSIBUILD}" "${work}/package.msi" -i Environment.idt -i InstallExecuteSequence.idt
+          -i _SummaryInformation.idt
+  WORKING_DIRECTORY "${work}/tables"
+  COMMAND_ERROR_IS_FATAL ANY)
+
+# In the form cpack gives the zip's.
+get_filename_component(name "${OUTPUT}" NAME)
+file(RENAME "${work}/package.msi" "${OUTPUT}")
+file(SHA256 "${OUTPUT}" sum)
+file(WRITE "${OUTPUT}.sha256" "${sum}  ${name}\n")
+file(REMOVE_RECURSE "${work}")
