@@ -99,8 +99,9 @@ fail() {
 # Every test the build registered ran and passed: ctest counts a skip as a
 # pass, so each skip is shown.
 echo "=== the build's tests"
-registered=$(ctest --test-dir "$(dirname "$(echo "$scratch"/top/BUILD/*/*/CTestTestfile.cmake)")" -N |
-    sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
+# rpm 4.20 builds a folder deeper than 4.18.
+tests=$(find "$scratch/top/BUILD" -path '*/rpm-build/CTestTestfile.cmake' -printf '%h\n' -quit)
+registered=$( (ctest --test-dir "${tests:-$scratch/top/BUILD}" -N || true) | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
 ran=$(sed -nE 's/^100% tests passed, 0 tests failed out of ([0-9]+)$/\1/p' "$log")
 if [ -z "$registered" ] || [ "$registered" -eq 0 ]; then
     fail "the build registered no tests"
@@ -122,14 +123,11 @@ for rpm in "$binary" "$source_rpm"; do
 done
 
 echo "=== the RPM's files, against packaging/manifests/rpm.txt"
-# rpm links the program's build ID to it: the ID is the one its note holds.
-mkdir "$scratch/payload"
-(cd "$scratch/payload" && rpm2cpio "$binary" | cpio -idm --quiet)
-build_id=$(readelf -n "$scratch/payload/usr/bin/string-swap-demo" | sed -nE 's/^[[:space:]]+Build ID: ([0-9a-f]+)$/\1/p')
-"$here/check-manifest" "$here/manifests/rpm.txt" "$binary" "BUILD_ID_FOLDER=${build_id:0:2}" \
-    "BUILD_ID=${build_id:0:2}/${build_id:2}" || failures=$((failures + 1))
+"$here/check-manifest" "$here/manifests/rpm.txt" "$binary" || failures=$((failures + 1))
 
 echo "=== hardening-check"
+mkdir "$scratch/payload"
+(cd "$scratch/payload" && rpm2cpio "$binary" | cpio -idm --quiet)
 "$here/hardening-check" "$scratch/payload/usr/bin/string-swap-demo" "$(dpkg --print-architecture)" ||
     failures=$((failures + 1))
 

@@ -46,9 +46,9 @@ shift
 kinds=" $* "
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
-values=(VERSION=9.9.9 UNAME=fixture BUILD_ID_FOLDER=ab BUILD_ID=ab/cdef)
+values=(VERSION=9.9.9 UNAME=fixture)
 # The values, as sed puts them in a manifest.
-placeholders=$(for value in "${values[@]}"; do printf 's|@%s@|%s|g;' "${value%%=*}" "${value#*=}"; done)
+placeholders=$(for value in "${values[@]}"; do printf 's/@%s@/%s/g;' "${value%%=*}" "${value#*=}"; done)
 failures=0 ran=0 cf_flag=""
 
 # package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb, rpm
@@ -62,10 +62,8 @@ package() {
         case $mode in
         d*) mkdir -p "tree/$path" ;;
         -*) mkdir -p "$(dirname "tree/$path")" && echo "$path" >"tree/$path" ;;
-        l*) mkdir -p "$(dirname "tree/$path")" && ln -s /usr/bin/string-swap-demo "tree/$path" ;;
         esac
         case $mode in
-        lrwxrwxrwx) ;;
         drwxr-xr-x | -rwxr-xr-x) chmod 0755 "tree/$path" ;;
         -rw-r--r--) chmod 0644 "tree/$path" ;;
         *) echo "checkers.sh: no fixture for mode $mode" >&2; exit 2 ;;
