@@ -16,7 +16,7 @@
 set -euo pipefail
 export LC_ALL=C
 
-[ $# -eq 1 ] || { echo "usage: .ci/check-deb.sh FOLDER" >&2; exit 2; }
+{ [ $# -eq 1 ] && [ -d "$1" ]; } || { echo "usage: .ci/check-deb.sh FOLDER" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "check-deb.sh: the unshare runner and reprotest's variations need root" >&2; exit 2; }
 for tool in mmdebstrap autopkgtest reprotest disorderfs faketime; do
     command -v "$tool" >/dev/null || { echo "check-deb.sh: $tool is not installed" >&2; exit 2; }

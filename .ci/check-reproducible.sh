@@ -6,11 +6,11 @@
 #
 # The first build is the workflows', in build/ of this clean clone. The
 # second runs as another user (nobody, when the caller is root; root in a
-# user namespace of its own otherwise), at least two seconds later (a zip's
-# times have two-second steps), in another folder (on a tmpfs when /dev/shm takes it),
-# under another umask, time zone and locale: it makes the source tarball from
-# a clone of its own, then builds from that tarball unpacked, without git
-# history, as a user of the release would. Neither sees SOURCE_DATE_EPOCH, so
+# user namespace of its own otherwise), later, in another folder (on a
+# tmpfs when /dev/shm takes it), under another umask, time zone and
+# locale: it makes the source tarball from a clone of its own, then builds
+# from that tarball unpacked, without git history, as a user of the
+# release would. Neither sees SOURCE_DATE_EPOCH, so
 # the commit's time, from git or stamped in the tarball, is the one that
 # counts. A cross-built Debian package is rebuilt as Debian rebuilds one: the
 # second build unpacks the first's source package with dpkg-source and

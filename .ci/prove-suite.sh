@@ -64,7 +64,13 @@ make_user() {
     echo "builder:x:$user_id:" >>/etc/group
     mkdir -p $home
     chown $user_id:$user_id $home
-    as_user "cd && tar -xzf '$1'" >&2
+    # Unpacked by the README's own line, where the user downloaded it.
+    local unpack
+    # shellcheck disable=SC2016 # backquotes, not commands
+    unpack=$(tar -xzOf "$1" --wildcards '*/README.md' | grep -oE '`tar -xzf string-swap-demo-[^`]*`' | tr -d '`')
+    [ -n "$unpack" ] || { echo "the README shows no line that unpacks the source release" >&2; exit 1; }
+    install -o $user_id -g $user_id -m 0644 "$1" $home/
+    as_user "cd && $unpack" >&2
     echo "$home/$(basename "$1" .tar.gz)"
 }
 

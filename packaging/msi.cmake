@@ -9,7 +9,9 @@
 cmake_minimum_required(VERSION 3.25)
 foreach(name ZIP VERSION OUTPUT)
   if(NOT DEFINED ${name})
-    message(FATAL_ERROR "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake")
+    # As it stands: a FATAL_ERROR's text is reflowed.
+    message(NOTICE "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake")
+    message(FATAL_ERROR "msi.cmake: ${name} is not set")
   endif()
 endforeach()
 find_program(WIXL wixl REQUIRED)

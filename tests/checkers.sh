@@ -281,6 +281,7 @@ lint|spdx||-
 lint|spdx|src/main.cpp s/SPDX-License-Identifier[:]/Licence:/|FAIL: no SPDX-License-Identifier line near the top of src/main.cpp
 lint|usage||-
 lint|usage|packaging/check-sha256 s/usage: packaging\/check-sha256 FILE" >/usage: check-sha256" >/|FAIL: packaging/check-sha256: its header's usage 'packaging/check-sha256 FILE' is in no usage message it prints
+lint|usage|cmake/scripts/dist.cmake s/"usage: cmake -D GIT/"cmake -D GIT/|FAIL: cmake/scripts/dist.cmake: its header's usage 'cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake' is in no usage message it prints
 lint|links||-
 lint|links|README.md s/(BUILDING\.md)/(BUILDIN.md)/|FAIL: README.md links to BUILDIN.md, which does not exist
 lint|quotes||-

@@ -15,7 +15,8 @@
 #          - links: every relative link in a tracked Markdown file names a
 #            file or folder that exists, and its anchor, into Markdown, a
 #            heading there
-#          - usage: each script's header gives the usage it prints
+#          - usage: each script's header (a CMake script's too) gives the
+#            usage it prints
 #          - quotes: the output lines, error line and statuses that the docs
 #            quote are tests/expected-output.sh's
 #        tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER
@@ -130,8 +131,11 @@ reuse)
 usage)
     # A script's usage is the one it prints: each form its header gives
     # ("# usage: FORM", and each "#        FORM" under it, up to two
-    # spaces) stands as it is in a "usage: " message of its code.
-    mapfile -t files < <(scripts)
+    # spaces) stands as it is in a "usage: " message of its code. A CMake
+    # script run by -P is a script too, where its header has a usage.
+    mapfile -t files < <(scripts; tracked '*.cmake' | while IFS= read -r file; do
+        awk 'NR > 1 && !/^#/ { exit } { print }' "$source_dir/$file" | grep -q '^# usage: ' && echo "$file"
+    done)
     [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
     for file in "${files[@]}"; do
         # The header: the comment block the script opens with.

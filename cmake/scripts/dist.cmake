@@ -8,6 +8,8 @@
 # usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake
 foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
   if(NOT DEFINED ${variable})
+    # As it stands: a FATAL_ERROR's text is reflowed.
+    message(NOTICE "usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake")
     message(FATAL_ERROR "dist.cmake: ${variable} is not set")
   endif()
 endforeach()
