@@ -17,6 +17,7 @@ endforeach()
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 find_program(MSIDUMP msidump REQUIRED)
+find_program(UNZIP unzip REQUIRED)
 # The summary information's times and the cabinet's are read and written
 # as local time.
 set(ENV{TZ} UTC)
@@ -24,8 +25,15 @@ set(wxs "${CMAKE_CURRENT_LIST_DIR}/windows/string-swap-demo.wxs")
 set(work "${CMAKE_CURRENT_BINARY_DIR}/msi")
 # No package of an earlier run may stay, should this one fail.
 file(REMOVE_RECURSE "${work}" "${OUTPUT}" "${OUTPUT}.sha256")
-file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${work}/files")
+# Not file(ARCHIVE_EXTRACT): in the C locale it opens no path with a
+# non-ASCII letter, and says nothing.
+file(MAKE_DIRECTORY "${work}/files")
+execute_process(COMMAND "${UNZIP}" -q "${ZIP}" -d "${work}/files" COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB top LIST_DIRECTORIES true "${work}/files/*")
+list(LENGTH top folders)
+if(NOT folders EQUAL 1 OR NOT IS_DIRECTORY "${top}")
+  message(FATAL_ERROR "${ZIP} holds no one top folder: ${top}")
+endif()
 
 # The .wxs names each file: none of the zip's may be left out.
 file(READ "${wxs}" source)
