@@ -31,7 +31,8 @@
 #                                         row of cmake/architectures.txt but amd64 has
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row; each
-#                                         row's TRIPLE is dpkg-architecture's
+#                                         row's TRIPLE is dpkg-architecture's, and its
+#                                         CF_FLAG dpkg-buildflags' (from dpkg 1.22)
 #        tests/lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
@@ -159,11 +160,12 @@ quotes)
     out=$(printf '%s\n' "${expected_lines[@]}")
     name=${expected_error%%: *}
     # text FILE: FILE as prose: the manual's font and quote escapes undone,
-    # debian/control's description alone.
+    # debian/control's description alone, and the spec's.
     text() {
         case $1 in
         *.1.in) sed -E 's/\\f[BIRP]//g; s/\\\(lq|\\\(rq/"/g; s/\\-/-/g' "$1" ;;
         */control) sed -n '/^Description:/,$p' "$1" | sed 's/^ //' ;;
+        *.spec) sed -n '/^%description$/,/^%prep$/p' "$1" ;;
         *) cat "$1" ;;
         esac
     }
@@ -261,6 +263,7 @@ quotes)
 README.md blocks strings errors statuses sigpipe
 packaging/string-swap-demo.1.in blocks strings exit-items errors statuses sigpipe
 packaging/debian/control strings statuses
+packaging/rpm/string-swap-demo.spec strings statuses
 BUILDING.md
 EOF
     ;;
@@ -437,6 +440,27 @@ packages)
         [ "$triple" = "$dpkg_triple" ] ||
             fail "$table's row $arch, column TRIPLE, says '$triple', where dpkg-architecture -a $arch -qDEB_HOST_GNU_TYPE says '$dpkg_triple'"
     done
+    # Each row's control-flow flag is the one Debian's own hardening gives
+    # its architecture. dpkg gives one from 1.22 on (Debian 13); an older
+    # dpkg's lint leaves the column to theirs, and says so.
+    need dpkg-buildflags
+    cf_rows=() cf_known=no
+    for arch in $arches; do
+        dpkg_cf=$(env -i PATH="$PATH" DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_HOST_ARCH="$arch" \
+            dpkg-buildflags --get CXXFLAGS | grep -oE -- '-fcf-protection[^ ]*|-mbranch-protection=[^ ]*') || dpkg_cf=-
+        [ "$dpkg_cf" = - ] || cf_known=yes
+        cf_rows+=("$arch $dpkg_cf")
+    done
+    if [ "$cf_known" = yes ]; then
+        for row in "${cf_rows[@]}"; do
+            read -r arch dpkg_cf <<<"$row"
+            cf=$(packaging/architecture DEBIAN "$arch" CF_FLAG)
+            [ "${cf:--}" = "$dpkg_cf" ] ||
+                fail "$table's row $arch, column CF_FLAG, says '${cf:--}', where DEB_HOST_ARCH=$arch dpkg-buildflags --get CXXFLAGS gives '$dpkg_cf' (hardening=+all)"
+        done
+    else
+        echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev 2>/dev/null) gives no control-flow flag to any architecture: CF_FLAG is held where dpkg 1.22 or later lints"
+    fi
     needs=$(grep -HnE '^[[:space:]]+need [^ ]+ [^ ]+$' tests/*.sh) || harness_error "no test names a tool"
     while IFS=: read -r file line tool package; do
         read -r _ tool package <<<"$tool"
