@@ -8,8 +8,9 @@
 #   every test the build registers; then in FOLDER the RPM and the source
 #   RPM, each beside its SHA-256 file, and the build log. Then rpmlint with
 #   packaging/rpm/rpmlint.toml (no error, no warning), the RPM's files
-#   against packaging/manifests/rpm.txt, and the RPM installed into an empty
-#   root, its program run there, and erased, leaving the root as it was.
+#   against packaging/manifests/rpm.txt, and the RPM installed by rpm into
+#   an empty folder, its program run there, and erased, leaving the folder
+#   as it was.
 #   --build-only: the packages alone, without the tests or the checks (a
 #   second build, whose bytes are compared with the first's).
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
@@ -131,34 +132,38 @@ mkdir "$scratch/payload"
 "$here/hardening-check" "$scratch/payload/usr/bin/string-swap-demo" "$(dpkg --print-architecture)" ||
     failures=$((failures + 1))
 
-# Installed as a user installs it, into a root that holds only rpm's
-# database and the folders that every system has (Fedora's filesystem
-# package owns them), then erased: the root must be as it was. Root's
-# chroot is rpm's; a user gets it in a user namespace.
-echo "=== installed into an empty root, run, and erased"
-as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(unshare --map-root-user)
+# Installed by rpm, as a user installs it, then erased: the folder must be
+# as it was, with the folders that every system has (Fedora's filesystem
+# package owns them). rpm --root would chroot, which only root may (rpm
+# 4.20 does even for a package that runs no scriptlet), so rpm relocates
+# the package into the folder instead (--badreloc), as any user, with a
+# database of its own.
+echo "=== installed by rpm, run, and erased"
+# shellcheck source=tests/expected-output.sh
+. "$here/../tests/expected-output.sh"
 root=$scratch/root
-rpm_in_root() {
-    "${as_root[@]}" rpm --root "$root" --dbpath /var/lib/rpm "$@"
+rpm_here() {
+    rpm --dbpath "$scratch/database" "$@"
 }
 tree() {
-    (cd "$root" && find . -path ./var/lib/rpm -prune -o -print | sort)
+    (cd "$root" && find . | sort)
 }
 mkdir -p "$root"/usr/bin "$root"/usr/lib "$root"/usr/share/doc "$root"/usr/share/licenses "$root"/usr/share/man/man1
-rpm_in_root --initdb || { echo "rpm.sh: rpm cannot make a database in $root (as root, or in a user namespace)" >&2; exit 2; }
+rpm_here --initdb || { echo "rpm.sh: rpm cannot make a database in $scratch/database" >&2; exit 2; }
 before=$(tree)
-if rpm_in_root --nodeps -i "$binary"; then
+if rpm_here --nodeps --badreloc --relocate "/usr=$root/usr" -i "$binary"; then
     program=$root/usr/bin/string-swap-demo
     out=$("$program"; echo "status $?")
-    [ "$out" = $'a cup\ngive me\nstatus 0' ] || fail "the installed program printed '$out', not the two lines and status 0"
+    [ "$out" = "$(printf '%s\n' "${expected_lines[@]}")"$'\n'"status $expected_status" ] ||
+        fail "the installed program printed '$out', not the two lines and status $expected_status"
     "$program" >/dev/full 2>/dev/null && status=0 || status=$?
-    [ "$status" -eq 1 ] || fail "the installed program, writing to /dev/full, exited with $status, not 1"
-    [ "$(rpm_in_root -q string-swap-demo)" = "$(basename "$binary" .rpm)" ] ||
+    [ "$status" -eq "$expected_error_status" ] ||
+        fail "the installed program, writing to /dev/full, exited with $status, not $expected_error_status"
+    [ "$(rpm_here -q string-swap-demo)" = "$(basename "$binary" .rpm)" ] ||
         fail "rpm -q does not know the installed package as $(basename "$binary" .rpm)"
-    rpm_in_root -e string-swap-demo || fail "rpm -e string-swap-demo fails"
-    left=$(diff <(echo "$before") <(tree) | sed -n 's/^[<>] //p')
-    [ -z "$left" ] || fail "erased, the RPM leaves the root changed: $(paste -sd ' ' <<<"$left")"
+    rpm_here -e string-swap-demo || fail "rpm -e string-swap-demo fails"
+    left=$(diff <(echo "$before") <(tree) | sed -n 's/^[<>] //p') || true
+    [ -z "$left" ] || fail "erased, the RPM leaves the folder changed: $(paste -sd ' ' <<<"$left")"
 else
     fail "rpm -i $(basename "$binary") fails"
 fi
