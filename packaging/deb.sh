@@ -11,9 +11,9 @@
 #          packages in FOLDER, cross-built for the Debian architecture ARCH
 #          when it is given.
 #        packaging/deb.sh check FOLDER
-#          lintian on the .changes there (source and binary), blhc and the
-#          test count on the build log, the .deb's files against
-#          packaging/manifests/deb.txt, and hardening-check and
+#          lintian on the .changes there (source and binary), blhc, the
+#          test count and no CMake warning on the build log, the .deb's
+#          files against packaging/manifests/deb.txt, and hardening-check and
 #          protections.sh on the packaged program; for a cross-built
 #          package, the process cases against its program under qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
@@ -94,6 +94,7 @@ build_log() {
     [ -f "$log" ] || { echo "deb.sh: no build log $(basename "$log") beside $(basename "$1")" >&2; return 1; }
     echo "=== blhc --all $(basename "$log")"
     blhc --all "$log" || return 1
+    ! grep -n -A3 '^CMake Warning' "$log" || { echo "deb.sh: the build's configure warns (above)" >&2; return 1; }
     if grep -qE '^ DEB_BUILD_(OPTIONS|PROFILES)=".*\bnocheck\b' "$base.buildinfo"; then
         echo "the build was asked for nocheck: no tests ran at build time"
         return 0

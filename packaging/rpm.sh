@@ -6,7 +6,8 @@
 # usage: packaging/rpm.sh [--build-only] TARBALL FOLDER
 #   rpmbuild -ta the source release TARBALL, by its own spec, which runs
 #   every test the build registers; then in FOLDER the RPM and the source
-#   RPM, each beside its SHA-256 file, and the build log. Then rpmlint with
+#   RPM, each beside its SHA-256 file, and the build log, where CMake warns
+#   of nothing. Then rpmlint with
 #   packaging/rpm/rpmlint.toml (no error, no warning), the RPM's files
 #   against packaging/manifests/rpm.txt, and the RPM installed by rpm into
 #   an empty folder, its program run there, and erased, leaving the folder
@@ -99,6 +100,7 @@ fail() {
 
 # Every test the build registered ran and passed: ctest counts a skip as a
 # pass, so each skip is shown.
+! grep -n -A3 '^CMake Warning' "$log" || fail "the build's configure warns (above)"
 echo "=== the build's tests"
 # rpm 4.20 builds a folder deeper than 4.18.
 tests=$(find "$scratch/top/BUILD" -path '*/rpm-build/CTestTestfile.cmake' -printf '%h\n' -quit)
