@@ -21,13 +21,42 @@
 # the builder's user into the source RPM.
 #
 # usage: .ci/check-reproducible.sh [PRESET...]
-#   (default: default, windows-x86, every linux-ARCH preset, every
-#   deb-ARCH preset and rpm), each workflow run first
+#          (default: default, windows-x86, every linux-ARCH preset, every
+#          deb-ARCH preset and rpm), each workflow run first
+#        .ci/check-reproducible.sh --compare FIRST SECOND
+#          the comparison alone, of two files
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed or a
 # workflow has not run.
 # On a difference it shows diffoscope's report when diffoscope is installed.
 set -euo pipefail
-case ${1:-} in -*) echo "usage: .ci/check-reproducible.sh [PRESET...]" >&2; exit 2 ;; esac
+usage() {
+    echo "usage: .ci/check-reproducible.sh [PRESET...] | .ci/check-reproducible.sh --compare FIRST SECOND" >&2
+    exit 2
+}
+# compare A B: reports whether files A and B hold the same bytes.
+status=0
+compare() {
+    if cmp -s "$1" "$2"; then
+        echo "identical: ${1#"$first"/} $(sha256sum <"$1" | cut -d' ' -f1)"
+        return
+    fi
+    status=1
+    echo "DIFFERENT: $1 $2" >&2
+    if command -v diffoscope >/dev/null; then
+        diffoscope "$1" "$2" >&2 || true
+    else
+        cmp -l "$1" "$2" | head -n 20 >&2 || true
+        echo "(install diffoscope for a readable report)" >&2
+    fi
+}
+
+if [ "${1:-}" = --compare ]; then
+    { [ $# -eq 3 ] && [ -f "$2" ] && [ -f "$3" ]; } || usage
+    first=$(dirname "$2")
+    compare "$2" "$3"
+    exit "$status"
+fi
+case ${1:-} in -*) usage ;; esac
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
@@ -149,23 +178,6 @@ if [ "$rpm" = yes ]; then
     TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$top/packaging/rpm.sh" --build-only "$second"/*.tar.gz "$second/rpm" \
         >"$second/rpm.log" 2>&1 || { cat "$second/rpm.log" >&2; echo "the RPM build in $second/rpm failed" >&2; exit 2; }
 fi
-
-# compare A B: reports whether files A and B hold the same bytes.
-status=0
-compare() {
-    if cmp -s "$1" "$2"; then
-        echo "identical: ${1#"$first"/} $(sha256sum <"$1" | cut -d' ' -f1)"
-        return
-    fi
-    status=1
-    echo "DIFFERENT: $1 $2" >&2
-    if command -v diffoscope >/dev/null; then
-        diffoscope "$1" "$2" >&2 || true
-    else
-        cmp -l "$1" "$2" | head -n 20 >&2 || true
-        echo "(install diffoscope for a readable report)" >&2
-    fi
-}
 
 made=()
 [ ${#release_presets[@]} -eq 0 ] || mapfile -t made < <(artefacts "$first")

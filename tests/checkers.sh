@@ -9,8 +9,9 @@
 # exemption's reason made false.
 #
 # usage: tests/checkers.sh FOLDER KIND...
-#   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source, notices,
-#   artefacts, sha256, lint, elf, elf-static, whose programs are static
+#   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
+#   notices, artefacts, distcheck (its modes), reproducible (its
+#   comparison), sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
 #   for artefacts: VERSION, the project's, as CMake read it; for lint, whose
@@ -231,6 +232,18 @@ while IFS='|' read -r kind fault member want; do
         missing) rm fixture.txt.sha256 ;;
         esac
         "$root/packaging/check-sha256" fixture.txt >/dev/null 2>err
+    elif [ "$kind" = distcheck ]; then
+        # An install staged as distcheck stages one, MEMBER's mode 0600.
+        rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
+        echo x >stage/usr/bin/string-swap-demo && echo x >stage/usr/share/doc/README.md || exit 2
+        chmod 0755 stage/usr stage/usr/bin stage/usr/share stage/usr/share/doc stage/usr/bin/string-swap-demo &&
+            chmod 0644 stage/usr/share/doc/README.md || exit 2
+        [ -z "$member" ] || chmod 0600 "stage/$member" || exit 2
+        bash "$root/cmake/scripts/distcheck.sh" --modes stage /usr >/dev/null 2>err
+    elif [ "$kind" = reproducible ]; then
+        echo fixture >first.bin && echo fixture >second.bin || exit 2
+        [ "$fault" != changed ] || echo more >>second.bin
+        bash "$root/.ci/check-reproducible.sh" --compare first.bin second.bin >/dev/null 2>err
     elif [ "$kind" = artefacts ]; then
         member=${member//@VERSION@/$VERSION}
         artefacts_fixture "$fault" "$member"
@@ -274,6 +287,11 @@ source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.t
 artefacts|none||-
 artefacts|missing|string-swap-demo_@VERSION@-1_fixture.changes|FAIL: deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
 artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
+distcheck|none||-
+distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
+distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
+reproducible|none||-
+reproducible|changed||DIFFERENT: first.bin second.bin
 sha256|none||-
 sha256|changed||check-sha256: fixture.txt does not match fixture.txt.sha256
 sha256|missing||check-sha256: no fixture.txt.sha256 beside fixture.txt

@@ -13,12 +13,28 @@
 # their own, leave only the folders it says.
 #
 # usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]
+#        cmake/scripts/distcheck.sh --modes STAGE PREFIX
+#          the modes check alone, of an install staged in STAGE for PREFIX
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
-if [ $# -lt 1 ] || [ ! -f "$1" ]; then
-    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]" >&2
+usage() {
+    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...] | cmake/scripts/distcheck.sh --modes STAGE PREFIX" >&2
     exit 2
+}
+# modes STAGE PREFIX: whatever the umask, the install staged folders and
+# programs 0755, the rest 0644, and nothing but folders and files.
+modes() {
+    local bin="./${2#/}/bin/*" found
+    found=$(cd "$1" && find . -mindepth 1 \( \( -type d ! -perm 0755 \) -o \( -type f -path "$bin" ! -perm 0755 \) \
+        -o \( -type f ! -path "$bin" ! -perm 0644 \) -o \( ! -type d ! -type f \) \) -printf "%M %P\n")
+    [ -z "$found" ] || { echo "distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:" >&2; echo "$found" >&2; return 1; }
+}
+if [ "${1:-}" = --modes ]; then
+    { [ $# -eq 3 ] && [ -d "$2" ]; } || usage
+    modes "$2" "$3"
+    exit
 fi
+{ [ $# -ge 1 ] && [ -f "$1" ]; } || usage
 tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 shift
 name=$(basename "$tarball" .tar.gz)
@@ -75,11 +91,7 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" b
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
         [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
     done
-    # Whatever the umask: folders and programs 0755, the rest 0644.
-    bin="./${prefix#/}/bin/*"
-    modes=$(cd stage && find . -mindepth 1 \( \( -type d ! -perm 0755 \) -o \( -type f -path "$bin" ! -perm 0755 \) \
-        -o \( -type f ! -path "$bin" ! -perm 0644 \) -o \( ! -type d ! -type f \) \) -printf "%M %P\n")
-    [ -z "$modes" ] || { echo "distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:" >&2; echo "$modes" >&2; exit 1; }
+    bash "$NAME/cmake/scripts/distcheck.sh" --modes stage "$prefix"
     . "$NAME/tests/expected-output.sh"
     [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
