@@ -22,16 +22,40 @@
 #                since, or none in DOC), the row is only printed, with the
 #                command that writes it, and the goals alone decide
 #   --write DOC  puts it in DOC, in place of the row of that release and preset
+#        bench/startup.sh --check-row DOC ROW
+#   --check's comparison alone, of ROW
 # Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
 # and at most MAX_X_PRINTF times printf.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# check_row DOC ROW PROGRAM: DOC carries ROW as it is, where DOC's row of
+# ROW's release and preset names ROW's compiler and glibc; otherwise ROW is
+# only printed, with the command that writes it.
+check_row() {
+    local doc=$1 row=$2 key toolchain
+    key=$(cut -d'|' -f1-3 <<<"$row")\|
+    toolchain=$(cut -d'|' -f1-5 <<<"$row")\|
+    grep -qxF -- "$row" "$doc" && return
+    if grep -qF -- "$toolchain" "$doc"; then
+        echo "$doc does not carry this row; it says: $(grep -F -- "$key" "$doc")" >&2
+        echo "to write it: bench/startup.sh --write $doc $3" >&2
+        return 1
+    fi
+    echo "$doc has no row of this toolchain, only: $(grep -F -- "$key" "$doc" || echo nothing); to write it: bench/startup.sh --write $doc $3"
+}
+
 mode="" doc=""
 case ${1:-} in
 --check | --write)
     mode=$1 doc=${2:?usage: bench/startup.sh [--check DOC | --write DOC] [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]}
     [ -f "$doc" ] || { echo "no file $doc" >&2; exit 2; }
     shift 2
+    ;;
+--check-row)
+    { [ $# -eq 3 ] && [ -f "$2" ]; } || { echo "usage: bench/startup.sh --check-row DOC ROW" >&2; exit 2; }
+    check_row "$2" "$3" PROGRAM
+    exit
     ;;
 esac
 program=${1:-$here/../build/string-swap-demo}
@@ -119,13 +143,7 @@ row="$toolchain $(thousands "$floor") | $(thousands "$demo") | $(awk -v a="$demo
 echo "$row"
 case $mode in
 --check)
-    grep -qxF -- "$row" "$doc" && exit "$status"
-    if grep -qF -- "$toolchain" "$doc"; then
-        echo "$doc does not carry this row; it says: $(grep -F -- "$key" "$doc")" >&2
-        echo "to write it: bench/startup.sh --write $doc $program" >&2
-        exit 1
-    fi
-    echo "$doc has no row of this toolchain, only: $(grep -F -- "$key" "$doc" || echo nothing); to write it: bench/startup.sh --write $doc $program"
+    check_row "$doc" "$row" "$program" || exit 1
     ;;
 --write)
     grep -qF -- "$key" "$doc" || { echo "$doc has no row that starts '$key': add one to its table" >&2; exit 1; }

@@ -10,8 +10,8 @@
 #
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
-#   notices, artefacts, distcheck (its modes), reproducible (its
-#   comparison), sha256, lint, elf, elf-static, whose programs are static
+#   notices, artefacts, distcheck (its modes), startup (--check's
+#   comparison), reproducible (its comparison), sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
 #   for artefacts: VERSION, the project's, as CMake read it; for lint, whose
@@ -240,6 +240,12 @@ while IFS='|' read -r kind fault member want; do
             chmod 0644 stage/usr/share/doc/README.md || exit 2
         [ -z "$member" ] || chmod 0600 "stage/$member" || exit 2
         bash "$root/cmake/scripts/distcheck.sh" --modes stage /usr >/dev/null 2>err
+    elif [ "$kind" = startup ]; then
+        # A table of one row, and the row measured: that row, MEMBER's sed
+        # expression applied.
+        # shellcheck disable=SC2016 # backquotes, not commands
+        echo '| Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |' >doc.md || exit 2
+        bash "$root/bench/startup.sh" --check-row doc.md "$(sed -e "$member" doc.md)" >/dev/null 2>err
     elif [ "$kind" = reproducible ]; then
         echo fixture >first.bin && echo fixture >second.bin || exit 2
         [ "$fault" != changed ] || echo more >>second.bin
@@ -290,6 +296,9 @@ artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 lea
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
+startup|none||-
+startup|changed|s/2,000/2,001/|doc.md does not carry this row; it says: | Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |
+startup|another glibc|s/glibc 1.0-1/glibc 1.0-2/|-
 reproducible|none||-
 reproducible|changed||DIFFERENT: first.bin second.bin
 sha256|none||-
