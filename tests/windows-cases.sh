@@ -232,7 +232,8 @@ msi_life() {
             sed -nE 's/^ +PATH +REG_[A-Z_]+ +//p' | tr ';' '\n' | sed '/^$/d'
     }
     # products: the installed products named string-swap-demo, by code.
-    products() { "${runner[@]}" uninstaller --list | tr -d '\r' | sed -n 's/|||string-swap-demo$//p'; }
+    # Wine 10's uninstaller lists them on standard error.
+    products() { "${runner[@]}" uninstaller --list 2>&1 | tr -d '\r' | sed -n 's/|||string-swap-demo$//p'; }
     before=$(path_folders)
     [ -n "$before" ] || harness_error "no system PATH in the registry"
     # Where a 32-bit program goes: Program Files, or under WoW64 its (x86) one.
