@@ -10,8 +10,9 @@
 #
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
-#   notices, artefacts, distcheck (its modes), startup (--check's
-#   comparison), reproducible (its comparison), sha256, lint, elf, elf-static, whose programs are static
+#   notices, artefacts, distcheck (its modes), hardening
+#   (packaging/hardening-check), startup (--check's comparison),
+#   reproducible (its comparison), sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
 #   for artefacts: VERSION, the project's, as CMake read it; for lint, whose
@@ -33,7 +34,13 @@ if [[ " $* " == *" lint "* ]]; then
     need reuse
     need dpkg-architecture
 fi
-[[ " $* " != *" rpm "* ]] || need rpmbuild rpm
+if [[ " $* " == *" rpm "* ]]; then
+    need rpmbuild rpm@lint
+fi
+if [[ " $* " == *" hardening "* ]]; then
+    need c++ g++@lint
+    need hardening-check devscripts@lint
+fi
 if [[ " $* " == *" zip "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
@@ -240,6 +247,16 @@ while IFS='|' read -r kind fault member want; do
             chmod 0644 stage/usr/share/doc/README.md || exit 2
         [ -z "$member" ] || chmod 0600 "stage/$member" || exit 2
         bash "$root/cmake/scripts/distcheck.sh" --modes stage /usr >/dev/null 2>err
+    elif [ "$kind" = hardening ]; then
+        # A program of this machine's compiler, hardened as Debian hardens
+        # one, but for MEMBER's flags.
+        printf '%s\n' '#include <cstdio>' '#include <cstring>' \
+            'int main(int argc, char **argv) { char b[64]; std::strcpy(b, argc > 1 ? argv[1] : "x"); std::printf("%d %s\n", argc, b); }' >hardening.cpp
+        # shellcheck disable=SC2086 # the row's flags, a word each
+        c++ -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro -Wl,-z,now $member \
+            hardening.cpp -o hardening.prog || exit 2
+        "$root/packaging/hardening-check" hardening.prog "$(dpkg --print-architecture)" >out 2>err ||
+            { result=$? && cat out >>err && (exit "$result"); }
     elif [ "$kind" = startup ]; then
         # A table of one row, and the row measured: that row, MEMBER's sed
         # expression applied.
@@ -296,6 +313,9 @@ artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 lea
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
+hardening|none||-
+hardening|no stack protector|-fno-stack-protector| Stack protected: no, not found!
+hardening|lazy binding|-Wl,-z,lazy| Immediate binding: no, not found!
 startup|none||-
 startup|changed|s/2,000/2,001/|doc.md does not carry this row; it says: | Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |
 startup|another glibc|s/glibc 1.0-1/glibc 1.0-2/|-

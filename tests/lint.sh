@@ -395,8 +395,9 @@ structure)
 packages)
     # lint.sh packages SOURCE_DIR: each Debian package that a test names for
     # its tool ("need TOOL PACKAGE", tests/harness.sh) is on the README's or
-    # the workflows' apt lines, and, unless only Windows' run needs it
-    # (PACKAGE@windows), a build dependency of the Debian package's tests.
+    # the workflows' apt lines, and, unless only Windows' run or the lint
+    # preset's needs it (PACKAGE@windows, PACKAGE@lint), a build dependency
+    # of the Debian package's tests.
     [ $# -eq 2 ] || harness_error "usage: tests/lint.sh packages SOURCE_DIR"
     control=packaging/debian/control
     [ -f "$control" ] || harness_error "no $control"
@@ -466,10 +467,10 @@ packages)
         read -r _ tool package <<<"$tool"
         # On every Debian system, and never a Build-Depends.
         [ "${package%@*}" != Essential ] || continue
-        [[ $package == *@windows ]] || grep -qxF "$package" <<<"$depends" ||
+        [[ $package == *@windows || $package == *@lint ]] || grep -qxF "$package" <<<"$depends" ||
             fail "$control's Build-Depends lacks $package, for $tool ($file:$line)"
-        grep -qxF "${package%@windows}" <<<"$listed" ||
-            fail "neither the README nor packaging/workflow-packages.txt installs ${package%@windows}, for $tool ($file:$line)"
+        grep -qxF "${package%@*}" <<<"$listed" ||
+            fail "neither the README nor packaging/workflow-packages.txt installs ${package%@*}, for $tool ($file:$line)"
     done <<<"$needs"
     ;;
 *) harness_error "no check named '$check'" ;;
