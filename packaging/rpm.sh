@@ -4,7 +4,7 @@
 # as a Fedora user makes them, and checked.
 #
 # usage: packaging/rpm.sh [--build-only] TARBALL FOLDER
-#   rpmbuild -ta the source release TARBALL, by its own spec, which runs
+#   rpmbuild -ta the source release TARBALL, by its string-swap-demo.spec, which runs
 #   every test the build registers; then in FOLDER the RPM and the source
 #   RPM, each beside its SHA-256 file, and the build log, where CMake warns
 #   of nothing. Then rpmlint with
@@ -46,9 +46,9 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-spec_version=$(tar -xzOf "$tarball" "$name/packaging/rpm/string-swap-demo.spec" | sed -nE 's/^Version:[[:space:]]+//p')
-if [ "$spec_version" != "$version" ]; then
-    echo "rpm.sh: packaging/rpm/string-swap-demo.spec is at version ${spec_version:-none}, the release at $version: update its Version and %changelog" >&2
+rpm_version=$(tar -xzOf "$tarball" "$name/packaging/rpm/string-swap-demo.spec" | sed -nE 's/^Version:[[:space:]]+//p')
+if [ "$rpm_version" != "$version" ]; then
+    echo "rpm.sh: packaging/rpm/string-swap-demo.spec is at version ${rpm_version:-none}, the release at $version: update its Version and %changelog" >&2
     exit 1
 fi
 
@@ -57,7 +57,7 @@ fi
 # the count of its tests.
 echo "=== rpmbuild -ta $name.tar.gz"
 # The source RPM keeps its files' modes: the tarball's as it lies here, and
-# the spec's as rpmbuild unpacks it, under the umask.
+# string-swap-demo.spec's as rpmbuild unpacks it, under the umask.
 umask 022
 mkdir "$scratch/top"
 install -m 644 "$tarball" "$scratch/top/"

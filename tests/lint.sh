@@ -160,7 +160,7 @@ quotes)
     out=$(printf '%s\n' "${expected_lines[@]}")
     name=${expected_error%%: *}
     # text FILE: FILE as prose: the manual's font and quote escapes undone,
-    # debian/control's description alone, and the spec's.
+    # debian/control's description alone, and the RPM's (%description).
     text() {
         case $1 in
         *.1.in) sed -E 's/\\f[BIRP]//g; s/\\\(lq|\\\(rq/"/g; s/\\-/-/g' "$1" ;;
