@@ -7,19 +7,26 @@
 # stripped 32-bit console program that imports only the DLLs the README
 # names; the .msi a 32-bit package of the release's version, its files in
 # Program Files and on PATH; the .debs' and the RPM's programs linked
-# against the system's runtimes, the RPM's stripped.
+# against the system's runtimes, the RPM's stripped. The archives hold the
+# files the README's Install section says the install puts there; each
+# package is beside its .sha256, each archive beside its .buildinfo.
 #
-# usage: .ci/check-release.sh
-#   after the workflows, from the clone's root.
+# usage: .ci/check-release.sh [RELEASE]
+#   after the workflows; RELEASE is a folder that packaging/check-artefacts
+#   --release filled, and without it, it gathers one from build/.
 # exit status: 0 it keeps its promises, 1 it does not (each on stderr as a
 #   FAIL: line), 2 misuse or no release.
 set -uo pipefail
 export LC_ALL=C
-[ $# -eq 0 ] || { echo "usage: .ci/check-release.sh" >&2; exit 2; }
+{ [ $# -eq 0 ] || { [ $# -eq 1 ] && [ -d "$1" ]; }; } || { echo "usage: .ci/check-release.sh [RELEASE]" >&2; exit 2; }
+release=${1:+$(cd "$1" && pwd)} || exit 2
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 2
 work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
-packaging/check-artefacts --release build "$work/release" || exit 2
+if [ -z "$release" ]; then
+    release=$work/release
+    packaging/check-artefacts --release build "$release" || exit 2
+fi
 
 failures=0
 fail() {
@@ -40,18 +47,48 @@ fedora=$(row 'string-swap-demo-VERSION-1.ARCH.rpm')
 quoted() { grep -oE '`[^`]+`' <<<"$1" | tr -d '`' | sort; }
 # words LINES: the LINES on one line.
 words() { paste -sd ' ' <<<"$1"; }
+# The README on one line, for its sentences that wrap.
+readme=$(tr -s '\n ' '  ' <README.md)
+version=$(awk '/^project\(string-swap-demo/ { p = 1 } p && $1 == "VERSION" { print $2; exit }' CMakeLists.txt)
+
+# What the install puts where, which each archive holds: the program, its
+# manual page (PROGRAM.N in manN/) and the documents the README names.
+# shellcheck disable=SC2016 # backquotes, not commands
+install=$(sed -nE 's/.* puts the program in `([^`]+)`, the manual page in `([^`]+)`, and the ([^`]+) in `([^`]+)`\..*/\1 \2 \4 \3/p' <<<"$readme")
+[ -n "$install" ] || { echo "README.md no longer says where the install puts the program, the manual page and the documents" >&2; exit 2; }
+read -r bin man doc documents <<<"$install"
+documents=$(sed -E 's/,? and |, /\n/g' <<<"$documents" | sort)
+section=${man%/}
+section=${section##*/man}
+installed=$(sort <<<"${bin}string-swap-demo
+${man}string-swap-demo.$section
+$doc${documents//$'\n'/$'\n'$doc}")
+# held DIR TOP DOCS: the regular files unpacked in DIR, by their path in
+# its folder TOP; each document the README names, in the folder DOCS, by
+# that name, without its extension (README.md is the README).
+held() {
+    find "$1" -type f -printf '%P\n' | awk -v top="$2/" -v docs="$3" -v names=" $(words "$documents") " '
+        index($0, top) == 1 { $0 = substr($0, length(top) + 1) }
+        { stem = $0; sub(/\.[^.\/]*$/, "", stem) }
+        substr(stem, 1, length(docs)) == docs && index(names, " " substr(stem, length(docs) + 1) " ") { $0 = stem }
+        { print }' | sort
+}
 
 # A Linux archive for each ARCH the row names, and for no other.
 # shellcheck disable=SC2016 # backquotes, not commands
 promised=$(quoted "$(sed -nE 's/.*ARCH is what `uname -m` prints: ([^;]*);.*/\1/p' <<<"$linux")")
 [ -n "$promised" ] || { echo "README.md's Linux row names no ARCH" >&2; exit 2; }
-made=$(find "$work/release" -name 'string-swap-demo-*-Linux-*.tar.gz' -printf '%f\n' | sed -E 's/.*-Linux-(.*)\.tar\.gz$/\1/' | sort)
+made=$(find "$release" -name 'string-swap-demo-*-Linux-*.tar.gz' -printf '%f\n' | sed -E 's/.*-Linux-(.*)\.tar\.gz$/\1/' | sort)
 [ "$made" = "$promised" ] ||
     fail "the release has Linux archives for $(words "$made"), and the README promises $(words "$promised")"
-[[ $linux == *"(static, stripped)"* ]] || { echo "README.md's Linux row no longer says (static, stripped)" >&2; exit 2; }
-for archive in "$work"/release/string-swap-demo-*-Linux-*.tar.gz; do
+# shellcheck disable=SC2016 # backquotes, not commands
+[[ $linux == *'`bin/string-swap-demo` (static, stripped) and under `share/` the files the install above puts there'* ]] ||
+    { echo "README.md's Linux row no longer says it holds bin/string-swap-demo (static, stripped) and under share/ the files the install puts there" >&2; exit 2; }
+for archive in "$release"/string-swap-demo-*-Linux-*.tar.gz; do
     name=$(basename "$archive")
     mkdir "$work/unpacked" && tar -xzf "$archive" -C "$work/unpacked" || exit 2
+    files=$(held "$work/unpacked" "${name%.tar.gz}" "$doc")
+    [ "$files" = "$installed" ] || fail "$name holds $(words "$files"), and the README promises $(words "$installed")"
     program=$(echo "$work"/unpacked/*/bin/string-swap-demo)
     readelf -lW "$program" | grep -q 'INTERP' && fail "$name: its program has an interpreter, and the README promises it static"
     readelf -dW "$program" | grep -q '(NEEDED)' && fail "$name: its program needs shared libraries, and the README promises it static"
@@ -61,10 +98,14 @@ done
 
 # The exe: 32-bit, console, stripped, and its imports those the README names.
 [[ $windows == *"(32-bit console, stripped,"* ]] || { echo "README.md's Windows row no longer says (32-bit console, stripped, ...)" >&2; exit 2; }
-dlls=$(quoted "$(tr -s '\n ' '  ' <README.md | grep -oE "needs nothing but Windows' own (\`[^\`]+\`(, | and )?)+")")
+[[ $windows == *") and the same four documents"* ]] || { echo "README.md's Windows row no longer says the zip holds the exe and the same four documents" >&2; exit 2; }
+dlls=$(quoted "$(grep -oE "needs nothing but Windows' own (\`[^\`]+\`(, | and )?)+" <<<"$readme")")
 [ -n "$dlls" ] || { echo "README.md names no DLLs that the exe needs" >&2; exit 2; }
-zip=$(echo "$work"/release/string-swap-demo-*-win32.zip)
+zip=$(echo "$release"/string-swap-demo-*-win32.zip)
 mkdir "$work/zip" && unzip -q "$zip" -d "$work/zip" || exit 2
+files=$(held "$work/zip" "$(basename "$zip" .zip)" "")
+[ "$files" = "$(sort <<<"string-swap-demo.exe
+$documents")" ] || fail "$(basename "$zip") holds $(words "$files"), and the README promises the exe and $(words "$documents")"
 exe=$(echo "$work"/zip/*/string-swap-demo.exe)
 headers=$(i686-w64-mingw32-objdump -p "$exe") || exit 2
 imports=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$headers" | sort)
@@ -78,8 +119,7 @@ i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$(basename "$zi
 # shellcheck disable=SC2016 # backquotes, not commands
 [[ $installer == *'into `Program Files\string-swap-demo` (32-bit) and puts that folder on the system PATH'* ]] ||
     { echo "README.md's .msi row no longer says where it installs, 32-bit, and on PATH" >&2; exit 2; }
-version=$(awk '/^project\(string-swap-demo/ { p = 1 } p && $1 == "VERSION" { print $2; exit }' CMakeLists.txt)
-msi=$work/release/string-swap-demo-$version-win32.msi
+msi=$release/string-swap-demo-$version-win32.msi
 name=$(basename "$msi")
 summary=$(msiinfo suminfo "$msi" 2>&1) || fail "$name: msiinfo cannot read it as a Windows Installer package: $summary"
 grep -qx 'Template: Intel;1033' <<<"$summary" || fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary")"
@@ -93,9 +133,9 @@ msiinfo export "$msi" Environment 2>/dev/null | tr -d '\r' | grep -qE $'^[^\t]+\
 # The .debs and the RPM: the system's runtimes; the RPM's stripped.
 [[ $debian == *"linked against the system's runtimes"* ]] || { echo "README.md's .deb row no longer says it is linked against the system's runtimes" >&2; exit 2; }
 [[ $fedora == *"linked against the system's runtimes and stripped"* ]] || { echo "README.md's RPM row no longer says it is linked against the system's runtimes and stripped" >&2; exit 2; }
-rpms=$(find "$work/release" -name 'string-swap-demo-*.rpm' ! -name '*.src.rpm' -printf '%f\n')
+rpms=$(find "$release" -name 'string-swap-demo-*.rpm' ! -name '*.src.rpm' -printf '%f\n')
 { [ -n "$rpms" ] && [ "$(wc -l <<<"$rpms")" -eq 1 ]; } || fail "the release has RPMs ($(words "$rpms")), and the README promises one"
-for package in "$work"/release/string-swap-demo_*.deb "$work"/release/string-swap-demo-*.rpm; do
+for package in "$release"/string-swap-demo_*.deb "$release"/string-swap-demo-*.rpm; do
     [[ $package != *.src.rpm ]] || continue
     mkdir "$work/unpacked" || exit 2
     case $package in
@@ -110,5 +150,31 @@ for package in "$work"/release/string-swap-demo_*.deb "$work"/release/string-swa
     rm -rf "$work/unpacked"
 done
 
+# Each package of the table, and the RPM's source RPM, beside its .sha256,
+# ARCH each one released; each archive (the Linux ones and the zip, which
+# unpack to a folder) beside its .buildinfo.
+# shellcheck disable=SC2016 # backquotes, not commands
+[[ $readme == *'From a release, each package beside its `.sha256` (and each archive beside its `.buildinfo`)'* ]] ||
+    { echo "README.md no longer says that each package is beside its .sha256 and each archive beside its .buildinfo" >&2; exit 2; }
+# shellcheck disable=SC2016 # backquotes, not commands
+source_rpm=$(sed -nE 's/.*its source RPM is `([^`]+)`.*/\1/p' <<<"$fedora")
+[ -n "$source_rpm" ] || { echo "README.md's RPM row no longer names its source RPM" >&2; exit 2; }
+# shellcheck disable=SC2016 # backquotes, not commands
+while read -r package; do
+    package=${package//VERSION/$version}
+    found=$(find "$release" -maxdepth 1 -name "${package//ARCH/*}" -printf '%f\n')
+    # src is no ARCH: the source RPM is named on its own.
+    [[ $package != *ARCH* ]] || found=$(grep -vxF "${package//ARCH/src}" <<<"$found")
+    [ -n "$found" ] || { fail "the release has no $package, which the README's package table names"; continue; }
+    while read -r file; do
+        [ -e "$release/$file.sha256" ] || fail "$file has no .sha256 beside it, as the README promises"
+        case $file in
+        *-Linux-*.tar.gz | *.zip)
+            stem=${file%.tar.gz}
+            [ -e "$release/${stem%.zip}.buildinfo" ] || fail "$file has no .buildinfo beside it, as the README promises" ;;
+        esac
+    done <<<"$found"
+done < <(sed -nE 's/^\| `([^`]+)` \|.*/\1/p' README.md; echo "$source_rpm")
+
 [ "$failures" -eq 0 ] || exit 1
-echo "the release keeps the README's package table: $(words "$made") archives, static and stripped; the exe's imports; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes"
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each archive's .buildinfo"

@@ -4,10 +4,9 @@
 # (packaging/sign-release), with a key made for this run in a GNUPGHOME of
 # its own, and checks them as the README's line checks a download, with
 # the exported key alone. A changed byte of SHA256SUMS and a key that did
-# not sign it must each fail that line; sign-release must refuse a folder
-# with no key, an empty one, one whose SHA256SUMS it did not write, and an
-# artefact its .sha256 no longer vouches for. The gpg-agent it starts, and
-# its folder, go on every way out.
+# not sign it must each fail that line (sign-release's refusals are
+# tests/checkers.sh's sign rows). The gpg-agent it starts, and its folder,
+# go on every way out.
 #
 # usage: .ci/check-signed-release.sh
 #   after the workflows, from the clone's root: the artefacts are those
@@ -81,33 +80,5 @@ export_key other
 export_key releaser
 readme_line || fail "the README's line refuses the release once more"
 
-# sign-release's refusals, each with its line.
-refused() {
-    local want=$1 status
-    shift
-    "$@" >/dev/null 2>"$work/err"
-    status=$?
-    if [ "$status" -ne 1 ] || ! grep -qF -- "$want" "$work/err"; then
-        fail "sign-release: status $status, and not the line '$want':"
-        cat "$work/err" >&2
-    fi
-}
-mkdir "$work/nokey" && chmod 0700 "$work/nokey"
-refused "sign-release: no secret key (gpg's default) in $work/nokey: give one with --local-user KEY" \
-    env GNUPGHOME="$work/nokey" packaging/sign-release "$release"
-gpgconf --homedir "$work/nokey" --kill all 2>/dev/null
-mkdir "$work/empty"
-refused "sign-release: $work/empty holds no artefact to sign" \
-    env GNUPGHOME="$work/gnupg-releaser" packaging/sign-release "$work/empty"
-echo "a list of someone else's" >"$work/SHA256SUMS.foreign"
-cp "$work/SHA256SUMS.foreign" "$release/SHA256SUMS"
-refused "sign-release: $release/SHA256SUMS is there already and lists other files or sums" \
-    env GNUPGHOME="$work/gnupg-releaser" packaging/sign-release "$release"
-cp "$work/SHA256SUMS.signed" "$release/SHA256SUMS"
-sum=$(cd "$release" && find . -name '*.sha256' -printf '%f\n' | sort | head -n 1)
-rm "$release/${sum%.sha256}"
-refused "sign-release: $sum vouches for ${sum%.sha256}, which is not in $release" \
-    env GNUPGHOME="$work/gnupg-releaser" packaging/sign-release "$release"
-
 [ "$failures" -eq 0 ] || exit 1
-echo "signed, checked as the README checks a download, and refused as it must"
+echo "signed, and checked as the README checks a download"

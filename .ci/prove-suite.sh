@@ -11,7 +11,8 @@
 #   that arm64's stand for (their packages only resolved), with the
 #   packages packaging/workflow-packages names, as a builder whose TMPDIR
 #   is set. A workflow whose packages the release has no candidate for is
-#   skipped, naming them; then the start-up goals of bench/startup-goals.txt. On
+#   skipped, naming them, and fails the proof unless may_skip (below) lets
+#   the release skip it; then the start-up goals of bench/startup-goals.txt. On
 #   Debian 12, the README's two commands once more, as root in this chroot,
 #   where no user namespace can be made, in a clone under the 0700 /root at
 #   a path with a space and a non-ASCII letter, for a developer whose locale
@@ -43,6 +44,15 @@
 #          their tests, into FOLDER.
 # exit status: 0 the release passed, 1 it did not, 2 misuse or no system.
 set -euo pipefail
+
+# The workflows each suite, by the name this script is given, may skip for
+# want of packages: any other skip fails the proof. Debian's archive moves
+# by itself: a listed workflow that runs after all is only noted.
+declare -A may_skip=(
+    # testing has no wine (nor wine32, wine64), which runs both Windows
+    # builds' tests.
+    [testing]="windows-x86 windows-x86-wow64"
+)
 
 # ---- inside a system made by mmdebstrap, as its root -------------------------
 user_id=1000
@@ -92,6 +102,11 @@ has_candidate() {
     # Read whole: grep -q would end the pipe early.
     policy=$(apt-cache policy "$1" 2>/dev/null)
     grep -qE '^ +Candidate: [^(]' <<<"$policy"
+}
+
+# may_skip_on SUITE WORKFLOW: may_skip lets SUITE skip WORKFLOW.
+may_skip_on() {
+    [[ " ${may_skip[$1]:-} " == *" $2 "* ]]
 }
 
 inside_user() {
@@ -168,9 +183,15 @@ inside_user() {
             done
             if [ ${#missing[@]} -gt 0 ]; then
                 echo "SKIP: workflow $workflow: this release has no ${missing[*]}"
-                [ "$here" = no ] || skipped+=("$workflow")
-            elif [ "$here" = yes ]; then
-                runnable+=("$workflow")
+                skipped+=("$workflow")
+                if ! may_skip_on "$2" "$workflow"; then
+                    echo "FAIL: workflow $workflow skips on $2, and .ci/prove-suite.sh's may_skip does not let it"
+                    failed+=("skip-$workflow")
+                fi
+            else
+                ! may_skip_on "$2" "$workflow" ||
+                    echo "note: workflow $workflow runs on $2 now: take it off .ci/prove-suite.sh's may_skip"
+                [ "$here" = no ] || runnable+=("$workflow")
             fi
         done
         echo "workflows run elsewhere: ${elsewhere[*]}"

@@ -11,6 +11,7 @@
 #   whose own table is printed as it runs. Then it prints the run's table
 #   for docs/benchmarks.md, with its date and machine; --write DOC puts it
 #   in DOC, in place of the lines between its two "swap table" comments.
+# exit status: 0 drawn, 1 the benchmark's output lacks what it draws, 2 misuse.
 set -euo pipefail
 usage="usage: bench/plot.sh [--write DOC] BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]"
 doc=""

@@ -24,8 +24,9 @@
 #   --write DOC  puts it in DOC, in place of the row of that release and preset
 #        bench/startup.sh --check-row DOC ROW
 #   --check's comparison alone, of ROW
-# Exits 1 when the program misses a goal: at most MAX_X_FLOOR times the floor
-# and at most MAX_X_PRINTF times printf.
+# exit status: 0 within the goals (at most MAX_X_FLOOR times the floor and
+#   at most MAX_X_PRINTF times printf), 1 a goal missed, --check's row not
+#   in DOC, or --write's DOC without its row, 2 misuse.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 

@@ -85,36 +85,21 @@ build() {
 }
 
 # build_log CHANGES TREE: the build log beside CHANGES shows the compile and
-# link lines with the flags Debian asks for (blhc), and every test the build
-# registered run and passed, unless the build was asked not to test, as the
-# .buildinfo's record of its environment says.
+# link lines with the flags Debian asks for (blhc), no CMake warning, and
+# every test the build in TREE registered run and passed, unless the build
+# was asked not to test, as the .buildinfo's record of its environment says.
 build_log() {
-    local base=${1%.changes} tree=$2 log registered ran
+    local base=${1%.changes} log
     log=$base.build
     [ -f "$log" ] || { echo "deb.sh: no build log $(basename "$log") beside $(basename "$1")" >&2; return 1; }
     echo "=== blhc --all $(basename "$log")"
     blhc --all "$log" || return 1
-    ! grep -n -A3 '^CMake Warning' "$log" || { echo "deb.sh: the build's configure warns (above)" >&2; return 1; }
     if grep -qE '^ DEB_BUILD_(OPTIONS|PROFILES)=".*\bnocheck\b' "$base.buildinfo"; then
         echo "the build was asked for nocheck: no tests ran at build time"
-        return 0
+        "$here/check-build-log" "$log"
+        return
     fi
-    registered=$(LC_ALL=C ctest --test-dir "$(echo "$tree"/obj-*)" -N 2>/dev/null | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
-    ran=$(sed -nE 's/^100% tests passed, 0 tests failed out of ([0-9]+)$/\1/p' "$log")
-    if [ -z "$registered" ] || [ "$registered" -eq 0 ]; then
-        echo "deb.sh: the build in $tree registered no tests" >&2
-        return 1
-    fi
-    # ctest counts a skipped test as passed. Each skip is a case that
-    # cannot apply, by its own word (debian/rules asks for every tool, so a
-    # missing one fails).
-    local skipped
-    skipped=$(sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' "$log" | LC_ALL=C sort)
-    if [ "$ran" != "$registered" ]; then
-        echo "deb.sh: the build registered $registered tests, and its log shows ${ran:-none} run" >&2
-        return 1
-    fi
-    echo "the build's tests: $((registered - $(grep -c . <<<"$skipped"))) passed, skipped: ${skipped:-none}"
+    "$here/check-build-log" "$log" "$(echo "$2"/obj-*)"
 }
 
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run

@@ -6,6 +6,8 @@
 #   run in a folder it may work in (msi/, which stays only on a failure); the times come
 #   from SOURCE_DATE_EPOCH, where it is set. VERSION is the product's, so
 #   that one zip gives the packages of two versions.
+# exit status: 0 made, 1 refused (FATAL_ERROR: misuse, a tool missing, a zip
+#   without one top folder, or a file of the zip that the .wxs lacks).
 cmake_minimum_required(VERSION 3.25)
 foreach(name ZIP VERSION OUTPUT)
   if(NOT DEFINED ${name})

@@ -299,7 +299,7 @@ if [ "$format" = elf ]; then
             mapfile -t list <<<"$start_files"
             lacking=$(without_note "$feature" "${list[@]}") || exit 2
             if [ -n "$unmarked" ]; then
-                fail "no $feature note, nor in its own$unmarked: compiled without control-flow protection"
+                fail "no $feature note (cmake/architectures.txt's column CF_NOTE), nor in its own$unmarked: compiled without control-flow protection, or the column misnames the note"
             elif [ -n "$lacking" ]; then
                 ok "exempt from the $feature note: the start files$lacking lack it, so the linker drops it"
             else

@@ -98,21 +98,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Every test the build registered ran and passed: ctest counts a skip as a
-# pass, so each skip is shown.
-! grep -n -A3 '^CMake Warning' "$log" || fail "the build's configure warns (above)"
-echo "=== the build's tests"
+echo "=== the build's log"
 # rpm 4.20 builds a folder deeper than 4.18.
 tests=$(find "$scratch/top/BUILD" -path '*/rpm-build/CTestTestfile.cmake' -printf '%h\n' -quit)
-registered=$( (ctest --test-dir "${tests:-$scratch/top/BUILD}" -N || true) | sed -nE 's/^Total Tests: ([0-9]+)$/\1/p')
-ran=$(sed -nE 's/^100% tests passed, 0 tests failed out of ([0-9]+)$/\1/p' "$log")
-if [ -z "$registered" ] || [ "$registered" -eq 0 ]; then
-    fail "the build registered no tests"
-elif [ "$ran" != "$registered" ]; then
-    fail "the build registered $registered tests, and its log shows ${ran:-none} run and passed"
-else
-    echo "$ran passed, skipped: $(sed -nE 's/^[[:space:]]+[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' "$log" | paste -sd ' ')"
-fi
+"$here/check-build-log" "$log" "${tests:-$scratch/top/BUILD}" || failures=$((failures + 1))
 
 echo "=== rpmlint"
 lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$source_rpm" 2>&1) || true
@@ -134,41 +123,8 @@ mkdir "$scratch/payload"
 "$here/hardening-check" "$scratch/payload/usr/bin/string-swap-demo" "$(dpkg --print-architecture)" ||
     failures=$((failures + 1))
 
-# Installed by rpm, as a user installs it, then erased: the folder must be
-# as it was, with the folders that every system has (Fedora's filesystem
-# package owns them). rpm --root would chroot, which only root may (rpm
-# 4.20 does even for a package that runs no scriptlet), so rpm relocates
-# the package into the folder instead (--badreloc), as any user, with a
-# database of its own.
 echo "=== installed by rpm, run, and erased"
-# shellcheck source=tests/expected-output.sh
-. "$here/../tests/expected-output.sh"
-root=$scratch/root
-rpm_here() {
-    rpm --dbpath "$scratch/database" "$@"
-}
-tree() {
-    (cd "$root" && find . | sort)
-}
-mkdir -p "$root"/usr/bin "$root"/usr/lib "$root"/usr/share/doc "$root"/usr/share/licenses "$root"/usr/share/man/man1
-rpm_here --initdb || { echo "rpm.sh: rpm cannot make a database in $scratch/database" >&2; exit 2; }
-before=$(tree)
-if rpm_here --nodeps --badreloc --relocate "/usr=$root/usr" -i "$binary"; then
-    program=$root/usr/bin/string-swap-demo
-    out=$("$program"; echo "status $?")
-    [ "$out" = "$(printf '%s\n' "${expected_lines[@]}")"$'\n'"status $expected_status" ] ||
-        fail "the installed program printed '$out', not the two lines and status $expected_status"
-    "$program" >/dev/full 2>/dev/null && status=0 || status=$?
-    [ "$status" -eq "$expected_error_status" ] ||
-        fail "the installed program, writing to /dev/full, exited with $status, not $expected_error_status"
-    [ "$(rpm_here -q string-swap-demo)" = "$(basename "$binary" .rpm)" ] ||
-        fail "rpm -q does not know the installed package as $(basename "$binary" .rpm)"
-    rpm_here -e string-swap-demo || fail "rpm -e string-swap-demo fails"
-    left=$(diff <(echo "$before") <(tree) | sed -n 's/^[<>] //p') || true
-    [ -z "$left" ] || fail "erased, the RPM leaves the folder changed: $(paste -sd ' ' <<<"$left")"
-else
-    fail "rpm -i $(basename "$binary") fails"
-fi
+"$here/check-rpm-install" "$binary" || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "rpm.sh: $failures of the checks failed" >&2; exit 1; }
 echo "rpm.sh: $(basename "$binary") and $(basename "$source_rpm") hold"

@@ -10,12 +10,17 @@
 #
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
-#   notices, artefacts, distcheck (its modes), hardening
+#   notices, artefacts, release (.ci/check-release.sh, each row on a
+#   copy of a gathered release), distcheck (its modes), hardening
 #   (packaging/hardening-check), startup (--check's comparison),
 #   reproducible (its comparison), sha256, lint, elf, elf-static, whose programs are static
 #   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
+#        tests/checkers.sh --list
+#   the checker of each row that must be refused, one a line.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
-#   for artefacts: VERSION, the project's, as CMake read it; for lint, whose
+#   for artefacts and release: VERSION, the project's, as CMake read it;
+#   for release: RELEASE, the absolute path of a folder that
+#   packaging/check-artefacts --release filled, of this version; for lint, whose
 #   faults are made in a copy of this source tree: CMAKE, and reuse and
 #   dpkg-architecture on PATH;
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
@@ -23,8 +28,58 @@
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
 #   77 skipped.
 set -u
-{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND..." >&2; exit 2; }
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# checker_of KIND FAULT: the checker that a row of KIND runs (as lint.sh
+# fixtures names it); check runs it.
+checker_of() {
+    case $1 in
+    tarball | zip | msi | deb | rpm | source) echo packaging/check-manifest ;;
+    notices) echo packaging/notices.sh ;;
+    lint) echo "tests/lint.sh $2" ;;
+    sha256) echo packaging/check-sha256 ;;
+    distcheck) echo cmake/scripts/distcheck.sh ;;
+    hardening) echo packaging/hardening-check ;;
+    startup) echo bench/startup.sh ;;
+    reproducible) echo .ci/check-reproducible.sh ;;
+    artefacts) echo packaging/check-artefacts ;;
+    release) echo .ci/check-release.sh ;;
+    sign) echo packaging/sign-release ;;
+    rpm-install) echo packaging/check-rpm-install ;;
+    build-log) echo packaging/check-build-log ;;
+    msi-build) echo packaging/msi.cmake ;;
+    dist) echo cmake/scripts/dist.cmake ;;
+    elf | elf-static | pe) echo packaging/protections.sh ;;
+    *) echo "checkers.sh: no checker for the kind $1" >&2; exit 2 ;;
+    esac
+}
+# check ARG...: the row's checker, run with ARGs, its output in out and
+# its errors in err, where a CMake error's text, which CMake reflows, is
+# joined into one line again.
+check() {
+    local status joined
+    case $checker in
+    *.cmake) "${CMAKE:-cmake}" "$@" -P "$root/$checker" ;;
+    "tests/lint.sh "*) bash "$root/tests/lint.sh" "${checker#* }" "$@" ;;
+    *) bash "$root/$checker" "$@" ;;
+    esac >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    if [[ $checker == *.cmake ]]; then
+        joined=$(awk '/^CMake Error/ { text = ""; next } /^  / { sub(/^  /, ""); text = text (text == "" ? "" : " ") $0 }
+            END { print text }' "$scratch/err")
+        [ -z "$joined" ] || echo "$joined" >>"$scratch/err"
+    fi
+    return "$status"
+}
+if [ "${1:-}" = --list ]; then
+    # Each row that must be refused, by its checker.
+    sed -n '/^done <<.EOF.$/,/^EOF$/p' "${BASH_SOURCE[0]}" | grep -v '^done\|^EOF$' |
+        awk -F'|' '$NF != "-" { print $1 "|" $2 }' | while IFS='|' read -r kind fault; do
+            checker_of "$kind" "$fault" || exit 2
+        done | sort -u
+    exit
+fi
+{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND... | tests/checkers.sh --list" >&2; exit 2; }
 # shellcheck source=tests/harness.sh
 . "$root/tests/harness.sh" || exit 2
 need tar Essential
@@ -34,18 +89,21 @@ if [[ " $* " == *" lint "* ]]; then
     need reuse
     need dpkg-architecture
 fi
-if [[ " $* " == *" rpm "* ]]; then
+if [[ " $* " == *" rpm "* || " $* " == *" rpm-install "* ]]; then
     need rpmbuild rpm@lint
 fi
-if [[ " $* " == *" hardening "* ]]; then
+if [[ " $* " == *" hardening "* || " $* " == *" lint "* ]]; then
     need c++ g++@lint
     need hardening-check devscripts@lint
 fi
-if [[ " $* " == *" zip "* ]]; then
+if [[ " $* " == *" zip "* || " $* " == *" release "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
 fi
-if [[ " $* " == *" msi "* ]]; then
+if [[ " $* " == *" sign "* || " $* " == *" dist "* ]]; then
+    need git
+fi
+if [[ " $* " == *" msi "* || " $* " == *" msi-build "* ]]; then
     need wixl wixl@windows
     need msiinfo msitools@windows
 fi
@@ -101,23 +159,28 @@ package() {
         printf '%s\n' 'Package: fixture' 'Version: 1' 'Architecture: all' 'Maintainer: none <none@invalid>' \
             'Description: a fixture' >tree/DEBIAN/control
         dpkg-deb -Znone --root-owner-group --build tree "$out" >/dev/null ;;
-    rpm)
-        # Each folder the RPM owns, %dir; every other path, itself.
-        out=$PWD/fixture-1-1.noarch.rpm
-        {
-            # shellcheck disable=SC2016 # expanded by rpmbuild's shell
-            printf '%s\n' 'Name: fixture' 'Version: 1' 'Release: 1' 'Summary: a fixture' 'License: MIT' \
-                'BuildArch: noarch' '%description' 'a fixture' '%install' 'cp -a "$TREE"/. "$RPM_BUILD_ROOT"/' \
-                '%files' '%defattr(-,root,root,-)'
-            while read -r path; do
-                if [ -d "tree/$path" ] && [ ! -L "tree/$path" ]; then echo "%dir $path"; else echo "$path"; fi
-            done <list
-        } >fixture.spec
-        TREE=$PWD/tree rpmbuild -bb --quiet --define "_topdir $PWD/rpm" --define "_rpmdir $PWD" \
-            --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' fixture.spec >rpmbuild.log 2>&1 ||
-            { cat rpmbuild.log >&2; false; } ;;
+    rpm) out=$(fixture_rpm fixture) ;;
     esac || { echo "checkers.sh: cannot make the $kind fixture" >&2; exit 2; }
     echo "$out"
+}
+
+# fixture_rpm NAME: the RPM NAME-1-1.noarch.rpm of tree/, owning each path
+# of list: a folder as %dir, every other path itself; prints its path.
+fixture_rpm() {
+    local path
+    {
+        # shellcheck disable=SC2016 # expanded by rpmbuild's shell
+        printf '%s\n' "Name: $1" 'Version: 1' 'Release: 1' 'Summary: a fixture' 'License: MIT' \
+            'BuildArch: noarch' '%description' 'a fixture' '%install' 'cp -a "$TREE"/. "$RPM_BUILD_ROOT"/' \
+            '%files' '%defattr(-,root,root,-)'
+        while read -r path; do
+            if [ -d "tree/$path" ] && [ ! -L "tree/$path" ]; then echo "%dir $path"; else echo "$path"; fi
+        done <list
+    } >fixture.spec
+    TREE=$PWD/tree rpmbuild -bb --quiet --define "_topdir $PWD/rpm" --define "_rpmdir $PWD" \
+        --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' fixture.spec >rpmbuild.log 2>&1 ||
+        { cat rpmbuild.log >&2; return 1; }
+    echo "$PWD/$1-1-1.noarch.rpm"
 }
 
 # msi_fixture FAULT MEMBER: an .msi of placeholder files as
@@ -221,16 +284,73 @@ while IFS='|' read -r kind fault member want; do
     [[ $kinds == *" $kind "* ]] || continue
     label="$kind, $fault${member:+ $member}"
     ran=$((ran + 1))
-    if [ "$kind" = notices ]; then
+    checker=$(checker_of "$kind" "$fault") || exit 2
+    if [ "$kind" = lint ] && [ "$fault" = clang-symbols ]; then
+        label="lint $fault"
+        # A program of GCC's, where Clang's must be.
+        echo 'int main() {}' >gcc.cpp && c++ gcc.cpp -o gcc.prog || exit 2
+        check gcc.prog __cxx11 __1
+    elif [ "$kind" = notices ]; then
         notices_fixture
-        PATH=$PWD/notices/bin:$PATH bash "$root/packaging/notices.sh" notices/map notices/out fixture 1 notices/build \
-            >/dev/null 2>err
+        PATH=$PWD/notices/bin:$PATH check notices/map notices/out fixture 1 notices/build
     elif [ "$kind" = lint ]; then
         # FAULT is the lint's check; MEMBER the file and the sed expression
         # that breaks it, split by a space.
         label="lint $fault${member:+, $member}"
         source_copy "${member%% *}" "${member#* }"
-        env -u EXPECTED_SKIPS bash "$root/tests/lint.sh" "$fault" copy >/dev/null 2>err
+        if [ "$fault" = structure ]; then
+            # Its compile commands: the program's alone.
+            printf '[{"directory": "%s", "command": "c++ -std=c++17 -c src/main.cpp", "file": "src/main.cpp"}]\n' \
+                "$PWD/copy" >copy/compile_commands.json
+            check copy copy/src/main.cpp
+        else
+            EXPECTED_SKIPS='' check copy
+        fi
+    elif [ "$kind" = sign ]; then
+        # A release of two artefacts, each with its .sha256, with MEMBER's
+        # fault made in it; gpg a stand-in (check-signed-release.sh signs
+        # with a real key), which has a secret key where no-key is not.
+        rm -rf release gnupg bin && mkdir release gnupg bin || exit 2
+        (cd release && for name in fixture other; do
+            echo "$name" >"$name.txt" && sha256sum "$name.txt" >"$name.txt.sha256"
+        done && eval "$member") || exit 2
+        cat >bin/gpg <<'GPG'
+#!/bin/sh
+case " $* " in
+*" --list-secret-keys "*) [ -e "$GNUPGHOME/no-key" ] || echo "sec:u:255:22:0000000000000000:1::::::::::" ;;
+*" --detach-sign "*) while [ $# -gt 1 ]; do [ "$1" != --output ] || echo signature >"$2"; shift; done ;;
+esac
+GPG
+        chmod 0755 bin/gpg
+        PATH=$PWD/bin:$PATH GNUPGHOME=$PWD/gnupg check release
+    elif [ "$kind" = build-log ]; then
+        # A build of two tests, its log, and MEMBER's fault made there.
+        rm -rf build-log && mkdir -p build-log/source || exit 2
+        printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fixture NONE)' 'enable_testing()' \
+            'add_test(NAME one COMMAND true)' 'add_test(NAME two COMMAND true)' >build-log/source/CMakeLists.txt
+        (cd build-log && { cmake -S source -B build && ctest --test-dir build; } >build.log 2>&1 && eval "$member") ||
+            { echo "checkers.sh: cannot make the build-log fixture" >&2; exit 2; }
+        check build-log/build.log build-log/build
+    elif [ "$kind" = rpm-install ]; then
+        # An RPM whose program, a script, does as the real one does, and
+        # owns its folder, with MEMBER's fault made in its tree or its list.
+        rm -rf tree && mkdir -p tree/usr/bin tree/usr/share/fixture || exit 2
+        printf '%s\n' '#!/bin/sh' "echo 'a cup' && echo 'give me' || exit 1" >tree/usr/bin/string-swap-demo &&
+            chmod 0755 tree/usr/bin/string-swap-demo && echo fixture >tree/usr/share/fixture/file &&
+            printf '%s\n' /usr/bin/string-swap-demo /usr/share/fixture /usr/share/fixture/file >list &&
+            eval "$member" || exit 2
+        rpm=$(fixture_rpm string-swap-demo) || { echo "checkers.sh: cannot make the rpm-install fixture" >&2; exit 2; }
+        check "$rpm"
+    elif [ "$kind" = msi-build ]; then
+        # The zip of packaging/manifests/zip.txt, with FAULT, made a package.
+        zip=$(package zip "$fault" "$member") || exit 2
+        mkdir -p msi-build && (cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D OUTPUT="$PWD/fixture.msi")
+    elif [ "$kind" = dist ]; then
+        # A clone of one commit, whose NEWS.md opens with MEMBER.
+        rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
+            git -C dist init -q && git -C dist add NEWS.md &&
+            git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
+        check -D GIT=git -D GZIP=gzip -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
     elif [ "$kind" = sha256 ]; then
         echo fixture >fixture.txt
         (sha256sum fixture.txt >fixture.txt.sha256) || exit 2
@@ -238,7 +358,7 @@ while IFS='|' read -r kind fault member want; do
         changed) echo more >>fixture.txt ;;
         missing) rm fixture.txt.sha256 ;;
         esac
-        "$root/packaging/check-sha256" fixture.txt >/dev/null 2>err
+        check fixture.txt
     elif [ "$kind" = distcheck ]; then
         # An install staged as distcheck stages one, MEMBER's mode 0600.
         rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
@@ -246,7 +366,7 @@ while IFS='|' read -r kind fault member want; do
         chmod 0755 stage/usr stage/usr/bin stage/usr/share stage/usr/share/doc stage/usr/bin/string-swap-demo &&
             chmod 0644 stage/usr/share/doc/README.md || exit 2
         [ -z "$member" ] || chmod 0600 "stage/$member" || exit 2
-        bash "$root/cmake/scripts/distcheck.sh" --modes stage /usr >/dev/null 2>err
+        check --modes stage /usr
     elif [ "$kind" = hardening ]; then
         # A program of this machine's compiler, hardened as Debian hardens
         # one, but for MEMBER's flags.
@@ -255,32 +375,40 @@ while IFS='|' read -r kind fault member want; do
         # shellcheck disable=SC2086 # the row's flags, a word each
         c++ -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro -Wl,-z,now $member \
             hardening.cpp -o hardening.prog || exit 2
-        "$root/packaging/hardening-check" hardening.prog "$(dpkg --print-architecture)" >out 2>err ||
+        check hardening.prog "$(dpkg --print-architecture)" ||
             { result=$? && cat out >>err && (exit "$result"); }
     elif [ "$kind" = startup ]; then
         # A table of one row, and the row measured: that row, MEMBER's sed
         # expression applied.
         # shellcheck disable=SC2016 # backquotes, not commands
         echo '| Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |' >doc.md || exit 2
-        bash "$root/bench/startup.sh" --check-row doc.md "$(sed -e "$member" doc.md)" >/dev/null 2>err
+        check --check-row doc.md "$(sed -e "$member" doc.md)"
     elif [ "$kind" = reproducible ]; then
         echo fixture >first.bin && echo fixture >second.bin || exit 2
         [ "$fault" != changed ] || echo more >>second.bin
-        bash "$root/.ci/check-reproducible.sh" --compare first.bin second.bin >/dev/null 2>err
+        check --compare first.bin second.bin
     elif [ "$kind" = artefacts ]; then
         member=${member//@VERSION@/$VERSION}
         artefacts_fixture "$fault" "$member"
-        "$root/packaging/check-artefacts" deb-arm64 deb-arm64 >/dev/null 2>err
+        check deb-arm64 deb-arm64
+    elif [ "$kind" = release ]; then
+        # A copy of the gathered release, MEMBER's command run in it.
+        require_env RELEASE VERSION
+        rm -rf release && cp -a "$RELEASE" release || exit 2
+        (cd release && bash -ec "${member//@VERSION@/$VERSION}") ||
+            { echo "checkers.sh: cannot make the release fixture: $member" >&2; exit 2; }
+        check release
     else
         if [ "$kind" = msi ]; then
             pkg=$(msi_fixture "$fault" "$member") || exit 2
         else
             pkg=$(package "$kind" "$fault" "$member") || exit 2
         fi
-        "$root/packaging/check-manifest" "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}" >/dev/null 2>err
+        check "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}"
     fi
     status=$?
     want=${want//@HERE@/$PWD}
+    want=${want//@ROOT@/$root}
     judge "$label" "$status" "${want//@VERSION@/${VERSION:-}}"
 done <<'EOF'
 tarball|none||-
@@ -310,6 +438,16 @@ source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.t
 artefacts|none||-
 artefacts|missing|string-swap-demo_@VERSION@-1_fixture.changes|FAIL: deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
 artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
+release|none||-
+release|an architecture fewer|rm string-swap-demo-@VERSION@-Linux-s390x.*|FAIL: the release has Linux archives for aarch64 armv7l i686 ppc64le riscv64 x86_64, and the README promises aarch64 armv7l i686 ppc64le riscv64 s390x x86_64
+release|a package fewer|rm string-swap-demo-@VERSION@.tar.gz string-swap-demo-@VERSION@.tar.gz.sha256|FAIL: the release has no string-swap-demo-@VERSION@.tar.gz, which the README's package table names
+release|a .sha256 fewer|rm string-swap-demo-@VERSION@-1.src.rpm.sha256|FAIL: string-swap-demo-@VERSION@-1.src.rpm has no .sha256 beside it, as the README promises
+release|a .sha256 fewer|rm string-swap-demo_@VERSION@-1_armhf.deb.sha256|FAIL: string-swap-demo_@VERSION@-1_armhf.deb has no .sha256 beside it, as the README promises
+release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-Linux-s390x.buildinfo|FAIL: string-swap-demo-@VERSION@-Linux-s390x.tar.gz has no .buildinfo beside it, as the README promises
+release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-win32.buildinfo|FAIL: string-swap-demo-@VERSION@-win32.zip has no .buildinfo beside it, as the README promises
+release|the zip without NEWS.md|unzip -q string-swap-demo-@VERSION@-win32.zip -d zip && rm zip/*/NEWS.md string-swap-demo-@VERSION@-win32.zip && (cd zip && zip -q -X -r ../string-swap-demo-@VERSION@-win32.zip .) && rm -r zip|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
+release|a Linux archive with a document more|mkdir tar && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar && : >tar/string-swap-demo-@VERSION@-Linux-x86_64/share/doc/string-swap-demo/extra && tar -czf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar . && rm -r tar|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
+release|a Linux archive with its manual page gzipped|mkdir tar && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar && gzip -n tar/*/share/man/man1/string-swap-demo.1 && tar -czf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar . && rm -r tar|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
@@ -333,11 +471,40 @@ lint|links||-
 lint|links|README.md s/(BUILDING\.md)/(BUILDIN.md)/|FAIL: README.md links to BUILDIN.md, which does not exist
 lint|quotes||-
 lint|quotes|README.md s/string-swap-demo: write error: No space/string-swap-demo: cannot write: No space/|FAIL: README.md: an example shows 'string-swap-demo: cannot write: No space left on device', neither the two lines nor the error line
+lint|quotes|bench/startup-goals.txt s/^default 3.5 0.4$/default 35 0.4/|FAIL: README.md gives the start-up figures as 0.4 times printf and 3.5 times the floor, where bench/startup-goals.txt's default goals are 0.4 and 35
 lint|reuse||-
 lint|reuse|.reuse/dep5 s/^License: MIT$/License: GPL-2.0-only/|FAIL: reuse lint finds the tree not compliant:
 lint|reuse|LICENSES/MIT.txt s/MIT License/MIT Licence/|FAIL: LICENSES/MIT.txt, which REUSE reads, is not LICENSE
 lint|packages||-
 lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabihf /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabihf', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
+lint|packages|cmake/architectures.txt s/ aarch64 \(.\) aarch64-/  \1 aarch64-/|FAIL: @HERE@/copy/cmake/architectures.txt: the row arm64, column QEMU, is empty: write - for none
+lint|format||-
+lint|format|src/main.cpp s/^    /   /|FAIL: clang-format would change the formatting
+lint|shellcheck|packaging/check-sha256 s/cp "$1" "$1.sha256"/cp $1 "$1.sha256"/|FAIL: shellcheck has findings
+lint|structure||-
+lint|structure|src/main.cpp s/first\.swap(second)/std::swap(first, second)/|FAIL: copy/src/main.cpp: the member swap is called 0 times (at none), not once
+lint|clang-symbols||FAIL: gcc.prog was not built by Clang
+lint|fixtures||-
+lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
+lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
+sign|none|:|-
+sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
+sign|empty|rm ./*|sign-release: release holds no artefact to sign
+sign|changed|echo more >>fixture.txt|sign-release: fixture.txt is not what its .sha256 says
+sign|vouching for a file not there|rm other.txt|sign-release: other.txt.sha256 vouches for other.txt, which is not in release
+sign|a list not its own|echo "a list of someone else's" >SHA256SUMS|sign-release: release/SHA256SUMS is there already and lists other files or sums: move it aside
+build-log|none|:|-
+build-log|warned|echo 'CMake Warning at CMakeLists.txt:1 (message):' >>build.log|check-build-log: the build's configure warns (above)
+build-log|one fewer|sed -i 's/out of 2$/out of 1/' build.log|check-build-log: the build registered 2 tests, and its log shows 1 run and passed
+build-log|none registered|rm build/CTestTestfile.cmake|check-build-log: the build in build-log/build registered no tests
+rpm-install|none|:|-
+rpm-install|lines reversed|sed -i '2s/.*/echo give me; echo a cup/' tree/usr/bin/string-swap-demo|FAIL: the installed program printed 'give me\na cup\nstatus 0', not the two lines and status 0
+rpm-install|a failed write unreported|sed -i 's/exit 1$/exit 0/' tree/usr/bin/string-swap-demo|FAIL: the installed program, writing to /dev/full, exited with 0, not 1
+rpm-install|a folder it does not own|sed -i '/^\/usr\/share\/fixture$/d' list|FAIL: erased, the RPM leaves the folder changed: ./usr/share/fixture
+msi-build|none||-
+msi-build|extra|string-swap-demo-9.9.9-win32/extra|@ROOT@/packaging/windows/string-swap-demo.wxs has no File for extra, which @HERE@/string-swap-demo-9.9.9-win32.zip holds
+dist|none|## 9.9.9|-
+dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
 EOF
 
@@ -434,7 +601,8 @@ while IFS='|' read -r kind name link flags options want; do
     # quoted option's words stay one.
     eval "args+=($options)"
     want=${want//@CF_NOTE@/$cf_note}
-    bash "$root/packaging/protections.sh" "${args[@]}" "$name" >/dev/null 2>err
+    checker=$(checker_of "$kind") || exit 2
+    check "${args[@]}" "$name"
     judge "$kind, $name" $? "${want//@RCRT1@/$rcrt1}"
 done <<'EOF'
 elf|whole|pie|||-
@@ -450,7 +618,7 @@ elf|no-ssp|pie|-fno-stack-protector||FAIL: no-ssp: no stack protector: __stack_c
 elf-static|static-no-ssp|static-pie|-fno-stack-protector||FAIL: static-no-ssp: no stack protector in main: it never calls __stack_chk_fail
 elf|no-fortify|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -D_FORTIFY_SOURCE=2'|FAIL: no-fortify: no fortified call: no __*_chk function is imported
 elf-static|other-build|static-pie||--built unresolved.built|FAIL: other-build: is not unresolved.built stripped: its code cannot be told from the build's symbols
-elf|no-cf|pie|@CF_OFF@||FAIL: no-cf: no @CF_NOTE@ note, nor in its own no-cf.o: compiled without control-flow protection
+elf|no-cf|pie|@CF_OFF@||FAIL: no-cf: no @CF_NOTE@ note (cmake/architectures.txt's column CF_NOTE), nor in its own no-cf.o: compiled without control-flow protection, or the column misnames the note
 elf|no-cf-marked-starts|pie|@CF_OFF@|--objects whole.o --start-files whole.o|FAIL: no-cf-marked-starts: no @CF_NOTE@ note, though every start file carries it: the exemption no longer holds
 pe|whole||||-
 pe|no-dynamicbase||-Wl,--disable-dynamicbase||FAIL: no-dynamicbase.exe: no DYNAMIC_BASE in its DllCharacteristics

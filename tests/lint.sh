@@ -18,7 +18,12 @@
 #          - usage: each script's header (a CMake script's too) gives the
 #            usage it prints
 #          - quotes: the output lines, error line and statuses that the docs
-#            quote are tests/expected-output.sh's
+#            quote are tests/expected-output.sh's, and the README's start-up
+#            figures bench/startup-goals.txt's
+#          - fixtures: every script outside tests/ and src/ gives its exit
+#            status, and each checker (a check of this script, or a script
+#            whose exit status 1 means a finding) has a row of
+#            tests/checkers.sh with a fault it must refuse
 #        tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
@@ -67,6 +72,9 @@ tracked() {
         done
 }
 
+# header FILE: the comment block FILE opens with.
+header() { awk 'NR > 1 && !/^#/ { exit } { print }' "$1"; }
+
 # scripts: every tracked shell script, by its name or its first line.
 scripts() {
     local file
@@ -75,6 +83,14 @@ scripts() {
         *.sh) echo "$file" ;;
         *) head -n 1 "$source_dir/$file" 2>/dev/null | grep -qE '^#!.*[/ ](ba)?sh$' && echo "$file" ;;
         esac
+    done
+}
+
+# cmake_scripts: every tracked CMake script run by -P: one whose header has a usage.
+cmake_scripts() {
+    local file
+    tracked '*.cmake' | while IFS= read -r file; do
+        header "$source_dir/$file" | grep -q '^# usage: ' && echo "$file"
     done
 }
 
@@ -134,13 +150,10 @@ usage)
     # ("# usage: FORM", and each "#        FORM" under it, up to two
     # spaces) stands as it is in a "usage: " message of its code. A CMake
     # script run by -P is a script too, where its header has a usage.
-    mapfile -t files < <(scripts; tracked '*.cmake' | while IFS= read -r file; do
-        awk 'NR > 1 && !/^#/ { exit } { print }' "$source_dir/$file" | grep -q '^# usage: ' && echo "$file"
-    done)
+    mapfile -t files < <(scripts; cmake_scripts)
     [ ${#files[@]} -gt 0 ] || harness_error "no shell script is tracked"
     for file in "${files[@]}"; do
-        # The header: the comment block the script opens with.
-        header=$(awk 'NR > 1 && !/^#/ { exit } { print }' "$file")
+        header=$(header "$file")
         code=$(grep -v '^[[:space:]]*#' "$file" | grep -F 'usage: ')
         while IFS= read -r form; do
             [ -n "$form" ] || continue
@@ -266,6 +279,14 @@ packaging/debian/control strings statuses
 packaging/rpm/string-swap-demo.spec strings statuses
 BUILDING.md
 EOF
+    # The README's start-up figures are the default preset's goals.
+    read -r _ goal_floor goal_printf < <(grep '^default ' bench/startup-goals.txt) ||
+        harness_error "bench/startup-goals.txt has no default row"
+    # shellcheck disable=SC2016 # backquotes, not commands
+    pattern='.*costs under ([0-9.]+) times the instructions of coreutils. `printf`.* and under ([0-9.]+) times the least a C program can do.*'
+    read -r printf_figure floor_figure < <(tr -s '\n ' '  ' <README.md | sed -nE "s/$pattern/\1 \2/p")
+    [ "${printf_figure:-} ${floor_figure:-}" = "$goal_printf $goal_floor" ] ||
+        fail "README.md gives the start-up figures as ${printf_figure:-none} times printf and ${floor_figure:-none} times the floor, where bench/startup-goals.txt's default goals are $goal_printf and $goal_floor"
     ;;
 links)
     # slugs FILE: the anchors of FILE's headings, as GitHub makes them:
@@ -404,6 +425,10 @@ packages)
     # Build-Depends' package names, one a line.
     depends=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' "$control" | sed '$d' | sed 's/^Build-Depends://' |
         tr ',' '\n' | sed -E 's/^[[:space:]]+//; s/[[:space:]].*//' | grep -v '^$')
+    # Every list below is read from the architectures' table: a row it
+    # cannot read is the finding, and the rest cannot be checked.
+    table=cmake/architectures.txt
+    arches=$(packaging/architecture DEBIAN 2>&1) || { fail "$arches"; harness_finish "$check"; }
     mapfile -t workflows < <(packaging/workflow-packages --workflows)
     listed=$(packaging/workflow-packages "${workflows[@]}" | sed 's/:.*//') ||
         harness_error "packaging/workflow-packages cannot list the workflows' packages"
@@ -420,8 +445,6 @@ packages)
     presets=$(LC_ALL=C "${CMAKE:-cmake}" --list-presets=all 2>&1) ||
         harness_error "cmake cannot list the presets: $presets"
     presets=$(awk '/^Available [a-z]+ presets:$/ { kind = $2 } /^  "/ { split($0, name, "\""); print kind, name[2] }' <<<"$presets")
-    table=cmake/architectures.txt
-    arches=$(packaging/architecture DEBIAN) || harness_error "cannot read $table"
     for arch in $arches; do
         [ "$arch" != amd64 ] || continue
         for kind in configure build test package workflow; do
@@ -472,6 +495,49 @@ packages)
         grep -qxF "${package%@*}" <<<"$listed" ||
             fail "neither the README nor packaging/workflow-packages.txt installs ${package%@*}, for $tool ($file:$line)"
     done <<<"$needs"
+    ;;
+fixtures)
+    # A checker that no fixture holds can be weakened unseen. The checkers:
+    # this script's checks, and each script outside tests/ and src/ whose
+    # exit status 1 means a finding, but for these, which find nothing of
+    # their own:
+    declare -A not_checkers=(
+        [packaging/buildinfo.sh]="its 1 is a fact it cannot find while it writes"
+        [packaging/package-of]="its 1 is an answer: no package owns the file"
+        [packaging/deb.sh]="it builds, and runs the checkers and Debian's tools"
+        [packaging/rpm.sh]="it builds, and runs the checkers and rpmlint"
+        [.ci/check-deb.sh]="it runs Debian's tools on the .deb"
+        [.ci/check-first-build.sh]="it builds, as a user's first build does"
+        [.ci/workflows.sh]="it runs the workflows"
+        [.ci/prove-suite.sh]="it runs the workflows and Debian's tools in a new system"
+        [.ci/check-signed-release.sh]="it signs with a key of its own and runs the README's gpgv line"
+        [.ci/run]="it runs the rest; its 1 is also a missing package"
+        [bench/plot.sh]="its 1 is the benchmark's output lacking what it draws"
+        [packaging/debian/tests/process]="it is a test, as tests/ holds them"
+    )
+    listed=$(bash tests/checkers.sh --list) || harness_error "tests/checkers.sh --list failed"
+    checkers=$(sed -nE 's/^([a-z-]+)\)$/tests\/lint.sh \1/p' tests/lint.sh)
+    # Each script with a #! line (a sourced one has no exit status), and each CMake -P script.
+    while IFS= read -r file; do
+        case $file in tests/* | src/*) continue ;; esac
+        [[ $file == *.cmake ]] || head -n 1 "$file" | grep -q '^#!' || continue
+        status=$(header "$file" | sed -n '/^# exit status:/,$p' | tr -s '#\n ' '   ')
+        [ -n "$status" ] || { fail "$file: its header gives no exit status"; continue; }
+        code=$(grep -v '^[[:space:]]*#' "$file")
+        if ! grep -qE '[:,;] 1 ' <<<"$status"; then
+            ! grep -qE '\bexit 1\b|FATAL_ERROR' <<<"$code" ||
+                fail "$file exits 1, and its header's exit status gives 1 no meaning"
+        elif [ -z "${not_checkers[$file]:-}" ]; then
+            checkers+=$'\n'$file
+        fi
+    done < <(scripts; cmake_scripts)
+    for file in "${!not_checkers[@]}"; do
+        [ -f "$file" ] || fail "the fixtures check passes over $file, which is not here"
+    done
+    while IFS= read -r checker; do
+        grep -qxF -- "$checker" <<<"$listed" ||
+            fail "$checker checks, and no row of tests/checkers.sh gives it a fault to refuse"
+    done <<<"$checkers"
     ;;
 *) harness_error "no check named '$check'" ;;
 esac

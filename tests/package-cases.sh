@@ -67,7 +67,7 @@ expect_elf() {
     local headers got
     headers=$(LC_ALL=C "$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
     got="$(sed -nE 's/^ +Class: +//p' <<<"$headers"), $(sed -nE 's/^ +Data: +[^,]*, //p' <<<"$headers"), $(sed -nE 's/^ +Machine: +//p' <<<"$headers")"
-    [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET"
+    [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET (the machine: cmake/architectures.txt's column ELF)"
     if grep -q 'Requesting program interpreter' <<<"$headers"; then
         [ "$STATIC" = OFF ] || fail "the packaged program is linked dynamically, and the build asks for a static one"
     else

@@ -6,8 +6,8 @@ get_filename_component(STRING_SWAP_DEMO_ARCHITECTURES "${CMAKE_CURRENT_LIST_DIR}
 # string_swap_demo_architecture(FIELD VALUE PREFIX): the row whose FIELD
 # (DEBIAN, UNAME, ...) is VALUE, as PREFIX_DEBIAN, PREFIX_UNAME and so on,
 # each empty where no row has VALUE there or the cell is "-"; and
-# PREFIX_KNOWN, every row's FIELD. A row of the wrong shape stops the
-# configure.
+# PREFIX_KNOWN, every row's FIELD. A row of the wrong shape, or with an
+# empty cell, stops the configure, as packaging/architecture refuses it.
 function(string_swap_demo_architecture field value prefix)
   set(table "${STRING_SWAP_DEMO_ARCHITECTURES}")
   set(columns DEBIAN UNAME QEMU TRIPLE ELF CF_FLAG CF_NOTE)
@@ -22,10 +22,22 @@ function(string_swap_demo_architecture field value prefix)
   set(found "")
   foreach(row IN LISTS rows)
     string(REPLACE " | " ";" cells "${row}")
+    list(GET cells 0 name)
+    string(STRIP "${name}" name)
+    if(name STREQUAL "")
+      set(name "'${row}'")
+    endif()
     list(LENGTH cells length)
     if(NOT length EQUAL count)
-      message(FATAL_ERROR "${table}: the row '${row}' has ${length} cells, not ${count} (${columns})")
+      list(JOIN columns " " names)
+      message(FATAL_ERROR "${table}: the row ${name} has ${length} cells, not ${count} (${names})")
     endif()
+    foreach(column cell IN ZIP_LISTS columns cells)
+      string(STRIP "${cell}" cell)
+      if(cell STREQUAL "")
+        message(FATAL_ERROR "${table}: the row ${name}, column ${column}, is empty: write - for none")
+      endif()
+    endforeach()
     list(GET cells ${at} key)
     list(APPEND known "${key}")
     if(key STREQUAL value AND found STREQUAL "")

@@ -6,6 +6,8 @@
 # out. A SHA-256 file is written beside it.
 #
 # usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake
+# exit status: 0 made, 1 refused (FATAL_ERROR: misuse, no git or gzip, not a clone,
+#   or NEWS.md's first entry is not the version's).
 foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
   if(NOT DEFINED ${variable})
     # As it stands: a FATAL_ERROR's text is reflowed.

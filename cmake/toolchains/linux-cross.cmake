@@ -31,5 +31,13 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(STRING_SWAP_DEMO_QEMU_EXECUTABLE NAMES qemu-${cross_QEMU} qemu-${cross_QEMU}-static)
   if(STRING_SWAP_DEMO_QEMU_EXECUTABLE)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${STRING_SWAP_DEMO_QEMU_EXECUTABLE};-L;/usr/${cross_TRIPLE}")
+  elseif(STRING_SWAP_DEMO_REQUIRE_TEST_TOOLS AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
+    # The tests run the program under it, and must all run (the presets):
+    # a misspelt row would otherwise leave them nothing to run it with. A
+    # build without tests needs none.
+    message(FATAL_ERROR "No CMAKE_CROSSCOMPILING_EMULATOR to run the cross-built program: no qemu-${cross_QEMU} "
+                        "or qemu-${cross_QEMU}-static on PATH, as the row ${STRING_SWAP_DEMO_ARCH} of "
+                        "${STRING_SWAP_DEMO_ARCHITECTURES}, column QEMU, names it: install the emulator "
+                        "(Debian package qemu-user), or mend the row")
   endif()
 endif()
