@@ -9,7 +9,8 @@
 # Program Files and on PATH; the .debs' and the RPM's programs linked
 # against the system's runtimes, the RPM's stripped. The archives hold the
 # files the README's Install section says the install puts there; each
-# package is beside its .sha256, each archive beside its .buildinfo.
+# package is beside its .sha256, each Linux archive and the zip beside its
+# .buildinfo.
 #
 # usage: .ci/check-release.sh [RELEASE]
 #   after the workflows; RELEASE is a folder that packaging/check-artefacts
@@ -151,11 +152,11 @@ for package in "$release"/string-swap-demo_*.deb "$release"/string-swap-demo-*.r
 done
 
 # Each package of the table, and the RPM's source RPM, beside its .sha256,
-# ARCH each one released; each archive (the Linux ones and the zip, which
-# unpack to a folder) beside its .buildinfo.
+# ARCH each one released; each Linux archive and the zip beside its
+# .buildinfo.
 # shellcheck disable=SC2016 # backquotes, not commands
-[[ $readme == *'From a release, each package beside its `.sha256` (and each archive beside its `.buildinfo`)'* ]] ||
-    { echo "README.md no longer says that each package is beside its .sha256 and each archive beside its .buildinfo" >&2; exit 2; }
+[[ $readme == *'From a release, each package beside its `.sha256` (and each Linux archive and the zip beside its `.buildinfo`)'* ]] ||
+    { echo "README.md no longer says that each package is beside its .sha256 and each Linux archive and the zip beside its .buildinfo" >&2; exit 2; }
 # shellcheck disable=SC2016 # backquotes, not commands
 source_rpm=$(sed -nE 's/.*its source RPM is `([^`]+)`.*/\1/p' <<<"$fedora")
 [ -n "$source_rpm" ] || { echo "README.md's RPM row no longer names its source RPM" >&2; exit 2; }
@@ -177,4 +178,4 @@ while read -r package; do
 done < <(sed -nE 's/^\| `([^`]+)` \|.*/\1/p' README.md; echo "$source_rpm")
 
 [ "$failures" -eq 0 ] || exit 1
-echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each archive's .buildinfo"
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each Linux archive's and the zip's .buildinfo"

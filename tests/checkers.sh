@@ -248,6 +248,22 @@ artefacts_fixture() {
     [ "$1" != extra ] || : >"deb-arm64/$2"
 }
 
+# repack ARCHIVE COMMAND...: ARCHIVE, a .tar.gz or a .zip of one top
+# folder, with COMMAND run in that folder, unpacked.
+repack() {
+    local archive=$1
+    shift
+    rm -rf unpacked && mkdir unpacked || return
+    case $archive in
+    *.zip) unzip -q "$archive" -d unpacked ;;
+    *) tar -xzf "$archive" -C unpacked ;;
+    esac && (cd unpacked/* && "$@") && rm "$archive" || return
+    case $archive in
+    *.zip) (cd unpacked && zip -q -X -r "../$archive" .) ;;
+    *) tar -czf "$archive" -C unpacked . ;;
+    esac && rm -r unpacked
+}
+
 # source_copy FILE EXPRESSION: a copy of this source tree, as an unpacked
 # release holds it, with sed's EXPRESSION applied to its FILE (none where
 # FILE is empty).
@@ -395,7 +411,7 @@ GPG
         # A copy of the gathered release, MEMBER's command run in it.
         require_env RELEASE VERSION
         rm -rf release && cp -a "$RELEASE" release || exit 2
-        (cd release && bash -ec "${member//@VERSION@/$VERSION}") ||
+        (cd release && set -e && eval "${member//@VERSION@/$VERSION}") ||
             { echo "checkers.sh: cannot make the release fixture: $member" >&2; exit 2; }
         check release
     else
@@ -445,9 +461,12 @@ release|a .sha256 fewer|rm string-swap-demo-@VERSION@-1.src.rpm.sha256|FAIL: str
 release|a .sha256 fewer|rm string-swap-demo_@VERSION@-1_armhf.deb.sha256|FAIL: string-swap-demo_@VERSION@-1_armhf.deb has no .sha256 beside it, as the README promises
 release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-Linux-s390x.buildinfo|FAIL: string-swap-demo-@VERSION@-Linux-s390x.tar.gz has no .buildinfo beside it, as the README promises
 release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-win32.buildinfo|FAIL: string-swap-demo-@VERSION@-win32.zip has no .buildinfo beside it, as the README promises
-release|the zip without NEWS.md|unzip -q string-swap-demo-@VERSION@-win32.zip -d zip && rm zip/*/NEWS.md string-swap-demo-@VERSION@-win32.zip && (cd zip && zip -q -X -r ../string-swap-demo-@VERSION@-win32.zip .) && rm -r zip|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
-release|a Linux archive with a document more|mkdir tar && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar && : >tar/string-swap-demo-@VERSION@-Linux-x86_64/share/doc/string-swap-demo/extra && tar -czf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar . && rm -r tar|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
-release|a Linux archive with its manual page gzipped|mkdir tar && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar && gzip -n tar/*/share/man/man1/string-swap-demo.1 && tar -czf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C tar . && rm -r tar|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
+release|the zip without NEWS.md|repack string-swap-demo-@VERSION@-win32.zip rm NEWS.md|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
+release|a Linux archive with a document more|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz touch share/doc/string-swap-demo/extra|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
+release|a Linux archive with its manual page gzipped|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz gzip -n share/man/man1/string-swap-demo.1|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
+release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz cp /bin/true bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program has an interpreter, and the README promises it static
+release|a windowed exe|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --subsystem windows string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a console program
+release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
