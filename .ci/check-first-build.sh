@@ -62,7 +62,7 @@ echo "=== without ${hidden[*]:-any static library or dpkg}"
     [ "$("$scratch/plain/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
     ctest --test-dir "$scratch/plain" --output-on-failure
     grep -q "Linking against the shared runtimes" "$scratch/configure.log"
-    readelf --program-headers "$scratch/plain/string-swap-demo" | grep -q "Requesting program interpreter"
+    grep -q "Requesting program interpreter" <<<"$(readelf --program-headers "$scratch/plain/string-swap-demo")"
     # What could not be told is said so.
     ! command -v dpkg-query >/dev/null
     (cd "$scratch/plain" && cpack -B "$scratch/packages" >/dev/null)

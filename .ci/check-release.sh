@@ -91,9 +91,11 @@ for archive in "$release"/string-swap-demo-*-Linux-*.tar.gz; do
     files=$(held "$work/unpacked" "${name%.tar.gz}" "$doc")
     [ "$files" = "$installed" ] || fail "$name holds $(words "$files"), and the README promises $(words "$installed")"
     program=$(echo "$work"/unpacked/*/bin/string-swap-demo)
-    readelf -lW "$program" | grep -q 'INTERP' && fail "$name: its program has an interpreter, and the README promises it static"
-    readelf -dW "$program" | grep -q '(NEEDED)' && fail "$name: its program needs shared libraries, and the README promises it static"
-    readelf -SW "$program" | grep -q ' \.symtab ' && fail "$name: its program keeps its symbols, and the README promises it stripped"
+    # Read whole: grep -q would end a pipe early, and pipefail take that for no match.
+    elf=$(readelf -lW -dW -SW "$program") || exit 2
+    grep -q 'INTERP' <<<"$elf" && fail "$name: its program has an interpreter, and the README promises it static"
+    grep -q '(NEEDED)' <<<"$elf" && fail "$name: its program needs shared libraries, and the README promises it static"
+    grep -q ' \.symtab ' <<<"$elf" && fail "$name: its program keeps its symbols, and the README promises it stripped"
     rm -rf "$work/unpacked"
 done
 
@@ -113,7 +115,7 @@ imports=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$headers" | sort)
 [ "$imports" = "$dlls" ] || fail "$(basename "$zip"): the exe imports $(words "$imports"), and the README names $(words "$dlls")"
 grep -q 'file format pei-i386' <<<"$headers" || fail "$(basename "$zip"): the exe is not a 32-bit PE"
 grep -qE '^Subsystem[[:space:]]+0*3[[:space:]]' <<<"$headers" || fail "$(basename "$zip"): the exe is not a console program"
-i686-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
+grep -q '\.debug_' <<<"$(i686-w64-mingw32-objdump -h "$exe")" && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
 
 # The .msi: a 32-bit Windows Installer package of the release's version,
 # into Program Files, with a PATH entry.
@@ -128,7 +130,7 @@ properties=$(msiinfo export "$msi" Property | tr -d '\r')
 grep -qxF "ProductVersion	$version" <<<"$properties" || fail "$name: its ProductVersion is not $version"
 grep -qxF "ProductName	string-swap-demo" <<<"$properties" || fail "$name: its ProductName is not string-swap-demo"
 packaging/check-manifest packaging/manifests/msi.txt "$msi" || fail "$name: its files are not packaging/manifests/msi.txt's"
-msiinfo export "$msi" Environment 2>/dev/null | tr -d '\r' | grep -qE $'^[^\t]+\t[=+]?-?\\*PATH\t\\[~\\];\\[INSTALLDIR\\]\t' ||
+grep -qE $'^[^\t]+\t[=+]?-?\\*PATH\t\\[~\\];\\[INSTALLDIR\\]\t' <<<"$(msiinfo export "$msi" Environment 2>/dev/null | tr -d '\r')" ||
     fail "$name: no entry that appends its folder to the system PATH"
 
 # The .debs and the RPM: the system's runtimes; the RPM's stripped.
@@ -143,9 +145,10 @@ for package in "$release"/string-swap-demo_*.deb "$release"/string-swap-demo-*.r
     *.deb) dpkg-deb -x "$package" "$work/unpacked" ;;
     *.rpm) (cd "$work/unpacked" && rpm2cpio "$package" | cpio -idm --quiet) ;;
     esac || exit 2
-    readelf -dW "$work/unpacked/usr/bin/string-swap-demo" | grep -q '(NEEDED).*\[libc\.so\.6\]' ||
+    elf=$(readelf -dW -SW "$work/unpacked/usr/bin/string-swap-demo") || exit 2
+    grep -q '(NEEDED).*\[libc\.so\.6\]' <<<"$elf" ||
         fail "$(basename "$package"): its program does not link the system's C library, as the README says"
-    if [[ $package == *.rpm ]] && readelf -SW "$work/unpacked/usr/bin/string-swap-demo" | grep -q ' \.symtab '; then
+    if [[ $package == *.rpm ]] && grep -q ' \.symtab ' <<<"$elf"; then
         fail "$(basename "$package"): its program keeps its symbols, and the README promises it stripped"
     fi
     rm -rf "$work/unpacked"

@@ -80,10 +80,11 @@ cp "$program" "$work/program"
 # relocations where the program has them; otherwise -static.
 command -v readelf >/dev/null || { echo "readelf is not installed (binutils)" >&2; exit 2; }
 link=(-static)
-if ! readelf -l "$program" | grep -q 'Requesting program interpreter' &&
-    readelf -h "$program" | grep -qE '^ +Type: +DYN'; then
+# Read whole: grep -q would end a pipe early, and pipefail take that for no match.
+elf=$(readelf -l -h -d "$program") || { echo "readelf cannot read $program" >&2; exit 2; }
+if ! grep -q 'Requesting program interpreter' <<<"$elf" && grep -qE '^ +Type: +DYN' <<<"$elf"; then
     link=(-fPIE -static-pie)
-    ! readelf -d "$program" | grep -q '(RELR)' || link+=("-Wl,-z,pack-relative-relocs")
+    ! grep -q '(RELR)' <<<"$elf" || link+=("-Wl,-z,pack-relative-relocs")
 fi
 # shellcheck source=tests/expected-output.sh
 . "$here/../tests/expected-output.sh"
