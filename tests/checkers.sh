@@ -505,6 +505,7 @@ lint|structure|src/main.cpp s/first\.swap(second)/std::swap(first, second)/|FAIL
 lint|clang-symbols||FAIL: gcc.prog was not built by Clang
 lint|fixtures||-
 lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
+lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
 sign|none|:|-
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
