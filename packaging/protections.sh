@@ -283,9 +283,12 @@ if [ "$format" = elf ]; then
     fi
 
     # Control-flow protection, where the architecture has a note for it: its
-    # row's CF_NOTE, found by readelf's name of the machine.
-    feature=$("$(dirname "${BASH_SOURCE[0]}")/architecture" ELF "$machine" CF_NOTE) ||
-        misuse "cannot read the table of architectures"
+    # row's CF_NOTE, found by readelf's name of the machine. A machine of no
+    # row would pass for one without a note.
+    table=$(dirname "${BASH_SOURCE[0]}")/architecture
+    [ -n "$("$table" ELF "$machine" DEBIAN)" ] ||
+        fail "its machine, $machine, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told"
+    feature=$("$table" ELF "$machine" CF_NOTE) || misuse "cannot read the table of architectures"
     if [ -n "$feature" ]; then
         if [[ $("$readelf" -n "$program") == *"$feature"* ]]; then
             ok "control-flow protection ($feature)"
