@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The release's checkers held to their word: each is given a package or a
-# program made here with one fault, and must refuse it with the line the
-# table names; made whole, the same must pass. The packages are made from
+# The checkers held to their word: each is given a package, a program, a
+# release or a copy of this tree made here with one fault, and must refuse
+# it with the line the table names; made whole, the same must pass. Each
+# row runs its kind's checker (checker_of), so that lint.sh fixtures can
+# tell each checker's rows from --list. The packages are made from
 # the manifests themselves, of placeholder files, so that a manifest's
 # change changes the fixtures with it. The programs are built by the
 # build's own compiler, each without one protection, or with an
@@ -13,16 +15,21 @@
 #   notices, artefacts, release (.ci/check-release.sh, each row on a
 #   copy of a gathered release), distcheck (its modes), hardening
 #   (packaging/hardening-check), startup (--check's comparison),
-#   reproducible (its comparison), sha256, lint, elf, elf-static, whose programs are static
-#   PIEs, and pe), in a folder of its own made in FOLDER, removed at the end.
+#   reproducible (its comparison), sha256, sign (packaging/sign-release),
+#   build-log, rpm-install, msi-build (packaging/msi.cmake), dist
+#   (cmake/scripts/dist.cmake), lint, elf, elf-static, whose programs are
+#   static PIEs, and pe), in a folder of its own made in FOLDER, removed at
+#   the end.
 #        tests/checkers.sh --list
 #   the checker of each row that must be refused, one a line.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
+#   CMAKE, for the CMake scripts' kinds and lint;
 #   for artefacts and release: VERSION, the project's, as CMake read it;
 #   for release: RELEASE, the absolute path of a folder that
 #   packaging/check-artefacts --release filled, of this version; for lint, whose
-#   faults are made in a copy of this source tree: CMAKE, and reuse and
-#   dpkg-architecture on PATH;
+#   faults are made in a copy of this source tree: CLANG_FORMAT, SHELLCHECK
+#   and CLANG_QUERY as lint.sh takes them, and reuse and dpkg-architecture
+#   on PATH;
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
