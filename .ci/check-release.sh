@@ -50,7 +50,7 @@ quoted() { grep -oE '`[^`]+`' <<<"$1" | tr -d '`' | sort; }
 words() { paste -sd ' ' <<<"$1"; }
 # The README on one line, for its sentences that wrap.
 readme=$(tr -s '\n ' '  ' <README.md)
-version=$(awk '/^project\(string-swap-demo/ { p = 1 } p && $1 == "VERSION" { print $2; exit }' CMakeLists.txt)
+version=$(packaging/version) || exit 2
 
 # What the install puts where, which each archive holds: the program, its
 # manual page (PROGRAM.N in manN/) and the documents the README names.
