@@ -89,17 +89,17 @@ build() {
 # every test the build in TREE registered run and passed, unless the build
 # was asked not to test, as the .buildinfo's record of its environment says.
 build_log() {
-    local base=${1%.changes} log
+    local base=${1%.changes} log tests
     log=$base.build
     [ -f "$log" ] || { echo "deb.sh: no build log $(basename "$log") beside $(basename "$1")" >&2; return 1; }
     echo "=== blhc --all $(basename "$log")"
     blhc --all "$log" || return 1
+    tests=("$(echo "$2"/obj-*)")
     if grep -qE '^ DEB_BUILD_(OPTIONS|PROFILES)=".*\bnocheck\b' "$base.buildinfo"; then
         echo "the build was asked for nocheck: no tests ran at build time"
-        "$here/check-build-log" "$log"
-        return
+        tests=()
     fi
-    "$here/check-build-log" "$log" "$(echo "$2"/obj-*)"
+    "$here/check-build-log" "$log" "${tests[@]}"
 }
 
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
