@@ -101,13 +101,15 @@ if [[ " $* " == *" rpm "* || " $* " == *" rpm-install "* ]]; then
 fi
 if [[ " $* " == *" hardening "* || " $* " == *" lint "* ]]; then
     need c++ g++@lint
+fi
+if [[ " $* " == *" hardening "* ]]; then
     need hardening-check devscripts@lint
 fi
 if [[ " $* " == *" zip "* || " $* " == *" release "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
 fi
-if [[ " $* " == *" sign "* || " $* " == *" dist "* ]]; then
+if [[ " $* " == *" dist "* ]]; then
     need git
 fi
 if [[ " $* " == *" msi "* || " $* " == *" msi-build "* ]]; then
