@@ -23,7 +23,7 @@
 #        tests/checkers.sh --list
 #   the checker of each row that must be refused, one a line.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
-#   CMAKE, for the CMake scripts' kinds and lint;
+#   CMAKE, for the CMake scripts' kinds, artefacts (its workflows) and lint;
 #   for artefacts and release: VERSION, the project's, as CMake read it;
 #   for release: RELEASE, the absolute path of a folder that
 #   packaging/check-artefacts --release filled, of this version; for lint, whose
@@ -244,17 +244,29 @@ EOF
     echo "License: see /usr/share/common-licenses/No-Such-Licence" >notices/pkg/copyright
 }
 
-# artefacts_fixture FAULT NAME: a deb-arm64 folder that leaves each name
-# packaging/manifests/artefacts.txt gives it, with FAULT (none, extra or
-# missing) on NAME.
+# artefacts_fixture FAULT PATH...: build/, a folder for each workflow that
+# leaves each name packaging/manifests/artefacts.txt gives it, with FAULT on
+# each PATH in build/: none, extra (made), missing (removed: a file or a
+# workflow's folder) or differs (given bytes).
 artefacts_fixture() {
-    local name
-    rm -rf deb-arm64 && mkdir deb-arm64 || exit 2
-    while read -r name; do
-        [ "$1:$name" = "missing:$2" ] || : >"deb-arm64/$name"
-    done < <(awk '$1 ~ /(^|,)deb-\*(,|$)/ { sub(/^-/, "", $2); print $2 }' "$root/packaging/manifests/artefacts.txt" |
-        sed -e "s/@VERSION@/$VERSION/g" -e 's/@ARCH@/fixture/g')
-    [ "$1" != extra ] || : >"deb-arm64/$2"
+    local fault=$1 path
+    shift
+    rm -rf build && mkdir build || exit 2
+    # The workflow presets, then the list, where a pattern's * is awk's .*.
+    (cd "$root" && "${CMAKE:-cmake}" --workflow --list-presets) | sed -n 's/^  "\([^"]*\)".*$/\1/p' |
+        awk 'NR == FNR { presets[$1]; next }
+            $1 !~ /^#/ && NF == 2 { gsub(/\*/, ".*", $1); n = split($1, patterns, ","); sub(/^-/, "", $2)
+                for (preset in presets) for (i = 1; i <= n; i++) if (preset ~ "^" patterns[i] "$") print preset "/" $2 }' \
+        - "$root/packaging/manifests/artefacts.txt" |
+        sed -e "s/@VERSION@/$VERSION/g" -e 's/@ARCH@/fixture/g' |
+        while read -r path; do mkdir -p "build/${path%/*}" && : >"build/$path" || exit 2; done || exit 2
+    for path; do
+        case $fault in
+        extra) : >"build/$path" ;;
+        missing) rm -r "build/$path" ;;
+        differs) echo differs >"build/$path" ;;
+        esac || exit 2
+    done
 }
 
 # repack ARCHIVE COMMAND...: ARCHIVE, a .tar.gz or a .zip of one top
@@ -413,9 +425,22 @@ GPG
         [ "$fault" != changed ] || echo more >>second.bin
         check --compare first.bin second.bin
     elif [ "$kind" = artefacts ]; then
-        member=${member//@VERSION@/$VERSION}
-        artefacts_fixture "$fault" "$member"
-        check deb-arm64 deb-arm64
+        # FAULT on MEMBER's paths, split by spaces; a "release FAULT" row
+        # gathers the release, any other holds build/deb-arm64 alone.
+        # shellcheck disable=SC2086 # the row's paths, a word each
+        artefacts_fixture "${fault#release }" ${member//@VERSION@/$VERSION}
+        if [[ $fault == release* ]]; then
+            rm -rf gather && mkdir gather || exit 2
+            check --release build gather/release
+            result=$?
+            # Only a release that holds is made, and nothing else beside it.
+            left=$(ls -A gather)
+            [ "$left" = "$([ "$result" -ne 0 ] || echo release)" ] ||
+                { echo "checkers.sh: check-artefacts exited $result and left ${left:-nothing}" >>err; result=2; }
+            (exit "$result")
+        else
+            check deb-arm64 build/deb-arm64
+        fi
     elif [ "$kind" = release ]; then
         # A copy of the gathered release, MEMBER's command run in it.
         require_env RELEASE VERSION
@@ -461,8 +486,12 @@ source|extra|string-swap-demo-9.9.9/CMakeUserPresets.json|FAIL: string-swap-demo
 source|missing|string-swap-demo-9.9.9/packaging/source-date-epoch|FAIL: packaging/manifests/source.txt names string-swap-demo-9.9.9/packaging/source-date-epoch, which string-swap-demo-9.9.9.tar.gz does not hold
 source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.tar.gz holds string-swap-demo-9.9.9/tests/cases.sh as -rw------- 0/0, and packaging/manifests/source.txt names it as -rwxr-xr-x 0/0
 artefacts|none||-
-artefacts|missing|string-swap-demo_@VERSION@-1_fixture.changes|FAIL: deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
-artefacts|extra|string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
+artefacts|missing|deb-arm64/string-swap-demo_@VERSION@-1_fixture.changes|FAIL: build/deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
+artefacts|extra|deb-arm64/string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: build/deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
+artefacts|release none||-
+artefacts|release missing|deb-armhf rpm|FAIL: there is no build/deb-armhf: make it with cmake --workflow --preset deb-armhf
+artefacts|release missing|deb-armhf rpm|FAIL: there is no build/rpm: make it with cmake --workflow --preset rpm
+artefacts|release differs|deb-armhf/string-swap-demo_@VERSION@.orig.tar.gz|FAIL: build/deb-armhf/string-swap-demo_@VERSION@.orig.tar.gz differs from the string-swap-demo_@VERSION@.orig.tar.gz of another workflow
 release|none||-
 release|an architecture fewer|rm string-swap-demo-@VERSION@-Linux-s390x.*|FAIL: the release has Linux archives for aarch64 armv7l i686 ppc64le riscv64 x86_64, and the README promises aarch64 armv7l i686 ppc64le riscv64 s390x x86_64
 release|a package fewer|rm string-swap-demo-@VERSION@.tar.gz string-swap-demo-@VERSION@.tar.gz.sha256|FAIL: the release has no string-swap-demo-@VERSION@.tar.gz, which the README's package table names
