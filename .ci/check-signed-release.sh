@@ -1,84 +1,191 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Signs the workflows' release artefacts as a releaser does
-# (packaging/sign-release), with a key made for this run in a GNUPGHOME of
-# its own, and checks them as the README's line checks a download, with
-# the exported key alone. A changed byte of SHA256SUMS and a key that did
-# not sign it must each fail that line (sign-release's refusals are
-# tests/checkers.sh's sign rows). The gpg-agent it starts, and its folder,
-# go on every way out.
+# A release checked as its downloader checks it: the README's lines for a
+# download, run as a user's shell runs them (no -e, no pipefail) and judged
+# by their status and output, in a folder that holds the whole release.
+# With keys made for the run, a clone's KEYS holds the releaser's key:
+# - signed: the release as packaging/sign-release signs it. The README's
+#   line must pass, print that key's fingerprint and check every file.
+# - forged: one artefact changed by a byte, its SHA256SUMS written anew and
+#   signed by another key, which lies wherever a download can put a key
+#   (KEYS and the old key file in the folder, KEYS in the unpacked source);
+#   and altered: SHA256SUMS changed by a byte under the releaser's
+#   signature. The README's line must fail, with sqv's own line.
+# Then, in the signed folder, the README's lines that pick one download
+# each (the source's unpack, the .deb's install, the archive's install and
+# removal) must find exactly the user's file; the archive's install and
+# removal run, under a private /usr/local, and must leave it as it was.
+# sign-release's refusals are tests/checkers.sh's sign rows. The gpg-agents
+# it starts, and its folder, go on every way out.
 #
 # usage: .ci/check-signed-release.sh
-#   after the workflows, from the clone's root: the artefacts are those
-#   packaging/check-artefacts --release gathers from build/.
+#          all of it, on the release packaging/check-artefacts --release
+#          gathers from build/ (after the workflows, from the clone's root)
+#        .ci/check-signed-release.sh --make FOLDER ARTEFACT...
+#          the three folders and the clone's KEYS, made in FOLDER (new) of
+#          the ARTEFACTs, which needs gpg
+#        .ci/check-signed-release.sh --judge FOLDER
+#          the README's verification, judged in FOLDER as --make left it,
+#          which needs only what the README installs
 # exit status: 0 as it must, 1 not, 2 misuse or no artefacts.
 set -uo pipefail
 export LC_ALL=C
-[ $# -eq 0 ] || { echo "usage: .ci/check-signed-release.sh" >&2; exit 2; }
-cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 2
-command -v gpg >/dev/null || { echo "gpg is not installed (Debian package gnupg)" >&2; exit 2; }
-# gpg-agent's socket path must be short: not under the build folder.
-work=$(mktemp -d /tmp/string-swap-demo-sign.XXXXXXXX) || exit 2
-cleanup() {
-    local home
-    for home in "$work"/gnupg-*; do gpgconf --homedir "$home" --kill all 2>/dev/null; done
-    rm -rf "$work"
+usage() {
+    echo "usage: .ci/check-signed-release.sh | .ci/check-signed-release.sh --make FOLDER ARTEFACT... | .ci/check-signed-release.sh --judge FOLDER" >&2
+    exit 2
 }
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd) || exit 2
+readme=$top/README.md
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-# key NAME: a new signing key, without a passphrase, in its own GNUPGHOME.
-key() {
-    mkdir -m 0700 "$work/gnupg-$1" || exit 2
-    GNUPGHOME=$work/gnupg-$1 gpg --batch --quiet --passphrase '' \
-        --quick-generate-key "string-swap-demo CI $1 <ci@string-swap-demo.invalid>" ed25519 sign never ||
-        { echo "gpg cannot make a key" >&2; exit 2; }
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+# make_cases FOLDER ARTEFACT...: FOLDER/clone/KEYS, FOLDER/signed, forged and
+# altered, and FOLDER/fingerprint, the releaser's.
+make_cases() {
+    local folder=$1 name homes first
+    shift
+    mkdir "$folder" "$folder/clone" "$folder/signed" || exit 2
+    # gpg-agent's socket path must be short: not under the build folder.
+    homes=$(mktemp -d /tmp/string-swap-demo-sign.XXXXXXXX) || exit 2
+    # shellcheck disable=SC2064,SC2154 # the folder made above; the loop's own home
+    trap "for home in '$homes'/*; do gpgconf --homedir \"\$home\" --kill all 2>/dev/null; done; rm -rf '$homes'" EXIT
+    for name in releaser other; do
+        mkdir -m 0700 "$homes/$name" || exit 2
+        GNUPGHOME=$homes/$name gpg --batch --quiet --passphrase '' \
+            --quick-generate-key "string-swap-demo CI $name <ci@string-swap-demo.invalid>" ed25519 sign never ||
+            { echo "gpg cannot make a key" >&2; exit 2; }
+    done
+    # keys NAME: a KEYS file of NAME's key, as HACKING's release steps add one.
+    keys() {
+        GNUPGHOME=$homes/$1 gpg --batch --quiet --fingerprint 2>/dev/null && GNUPGHOME=$homes/$1 gpg --batch --armor --export
+    }
+    keys releaser >"$folder/clone/KEYS" || exit 2
+    GNUPGHOME=$homes/releaser gpg --batch --with-colons --fingerprint | awk -F: '$1 == "fpr" { print $10; exit }' \
+        >"$folder/fingerprint" || exit 2
+    for name in "$@"; do
+        cp "$name" "$folder/signed/" || exit 2
+        (cd "$folder/signed" && sha256sum "$(basename "$name")" >"$(basename "$name").sha256") || exit 2
+    done
+    GNUPGHOME=$homes/releaser "$top/packaging/sign-release" "$folder/signed" >/dev/null ||
+        fail "sign-release did not sign the release"
+    cp -a "$folder/signed" "$folder/forged" && cp -a "$folder/signed" "$folder/altered" || exit 2
+    first=$(head -n 1 "$folder/signed/SHA256SUMS" | sed 's/^[0-9a-f]*  //')
+    # flip FILE: FILE with its first byte changed.
+    flip() {
+        printf '%s' "$([ "$(head -c 1 "$1")" = 0 ] && echo 1 || echo 0)" | dd of="$1" bs=1 count=1 conv=notrunc status=none
+    }
+    flip "$folder/forged/$first"
+    (cd "$folder/forged" && rm SHA256SUMS && sha256sum "$first" >"$first.sha256") || exit 2
+    GNUPGHOME=$homes/other "$top/packaging/sign-release" "$folder/forged" >/dev/null ||
+        fail "sign-release did not sign the forged release"
+    for name in KEYS string-swap-demo-release-key.gpg "string-swap-demo-$("$top/packaging/version")/KEYS"; do
+        mkdir -p "$(dirname "$folder/forged/$name")" && keys other >"$folder/forged/$name" || exit 2
+    done
+    flip "$folder/altered/SHA256SUMS"
+    chmod -R a+rX "$folder"
 }
-key releaser
-key other
 
-release=$work/release
-packaging/check-artefacts --release build "$release" || exit 2
-GNUPGHOME=$work/gnupg-releaser packaging/sign-release "$release" || fail "sign-release did not sign the release"
+# judge_cases FOLDER: the README's line in each of FOLDER's three folders.
+judge_cases() {
+    local folder=$1 line out kind listed
+    command -v sqv >/dev/null || { echo "sqv is not installed: the README's line cannot run (Debian package sqv)" >&2; exit 2; }
+    line=$(grep -E '^sqv --keyring CLONE/KEYS ' "$readme") || { echo "README.md shows no sqv line" >&2; exit 2; }
+    line=${line//CLONE\/KEYS/\"\$clone\/KEYS\"}
+    out=$(mktemp) || exit 2
+    # shellcheck disable=SC2064 # the file made above
+    trap "rm -f '$out'" EXIT
+    for kind in signed forged altered; do
+        (cd "$folder/$kind" && clone=$folder/clone bash -c "$line") >"$out" 2>&1
+        status=$?
+        case $kind in
+        signed)
+            listed=$(wc -l <"$folder/signed/SHA256SUMS")
+            [ "$status" -eq 0 ] || fail "the README's line refuses a release signed by the key in KEYS: $(tr '\n' ' ' <"$out")"
+            grep -qxF "$(cat "$folder/fingerprint")" "$out" || fail "the README's line does not print the fingerprint of the key that signed"
+            [ "$(grep -c ': OK$' "$out")" -eq "$listed" ] || fail "the README's line checked not every one of the $listed files listed"
+            ;;
+        forged | altered)
+            [ "$status" -ne 0 ] || fail "the README's line passes the $kind release"
+            ! grep -q ': OK$' "$out" || fail "the README's line went on to check the files of the $kind release"
+            ;;
+        esac
+        echo "$kind: the README's line exits $status: $(head -n 1 "$out"), $(wc -l <"$out") lines"
+    done
+}
 
-# The README's line, as it stands, in the release folder, the key under
-# the name it gives.
-line=$(grep -E '^gpgv --keyring ' README.md) || { echo "README.md shows no gpgv line" >&2; exit 1; }
-keyring=${line#gpgv --keyring }
-keyring=$(basename "${keyring%% *}")
+if [ "${1:-}" = --make ]; then
+    [ $# -ge 3 ] || usage
+    make_cases "$2" "${@:3}"
+    [ "$failures" -eq 0 ]
+    exit
+elif [ "${1:-}" = --judge ]; then
+    { [ $# -eq 2 ] && [ -d "$2" ]; } || usage
+    judge_cases "$(cd "$2" && pwd)"
+    [ "$failures" -eq 0 ]
+    exit
+fi
+[ $# -eq 0 ] || usage
+cd "$top" || exit 2
+work=$(mktemp -d "$top/build/check-signed-release.XXXXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+"$top/packaging/check-artefacts" --release build "$work/release" || exit 2
+(bash "$0" --make "$work/cases" "$work"/release/*) || exit 1
+(bash "$0" --judge "$work/cases") || failures=$((failures + 1))
+
+# The lines that pick one download: each in the signed folder, VERSION the
+# project's, with the whole release beside it and an older source release.
+version=$(packaging/version) || exit 2
+downloads=$work/cases/signed
+cp "$downloads/string-swap-demo-$version.tar.gz" "$downloads/string-swap-demo-0.9.0.tar.gz" || exit 2
+# readme_line PATTERN: the README's line (or a table's quoted command) that matches PATTERN, VERSION filled in.
 readme_line() {
-    (cd "$release" && bash -euc "$line") >"$work/out" 2>&1
+    local line
+    # shellcheck disable=SC2016 # backquotes, not commands
+    line=$(grep -oE "$1" "$readme" | sed 's/^`//; s/`$//') || { echo "README.md shows no line like $1" >&2; exit 2; }
+    [ "$(wc -l <<<"$line")" -eq 1 ] || { echo "README.md shows more than one line like $1" >&2; exit 2; }
+    echo "${line//VERSION/$version}"
 }
-# export KEY: the key the README's line reads, as a release publishes it.
-export_key() {
-    GNUPGHOME=$work/gnupg-$1 gpg --batch --export >"$release/$keyring" || exit 2
-}
-export_key releaser
-readme_line || { cat "$work/out" >&2; fail "the README's line refuses a release signed by its key"; }
-listed=$(wc -l <"$release/SHA256SUMS")
-[ "$(grep -c ': OK$' "$work/out")" -eq "$listed" ] || fail "sha256sum checked not every one of the $listed artefacts listed"
-for artefact in "$release"/*; do
-    case $artefact in *.sha256 | */SHA256SUMS | */SHA256SUMS.asc | */"$keyring") continue ;; esac
-    grep -q "  $(basename "$artefact")$" "$release/SHA256SUMS" || fail "SHA256SUMS does not list $(basename "$artefact")"
-done
-
-cp "$release/SHA256SUMS" "$work/SHA256SUMS.signed"
-# Its first hex digit, another.
-first=$(head -c 1 "$release/SHA256SUMS")
-printf '%s' "$([ "$first" = 0 ] && echo 1 || echo 0)" | dd of="$release/SHA256SUMS" bs=1 count=1 conv=notrunc status=none
-! readme_line || fail "the README's line passes a SHA256SUMS with a changed byte"
-cp "$work/SHA256SUMS.signed" "$release/SHA256SUMS"
-export_key other
-! readme_line || fail "the README's line passes a signature by a key that is not the one given"
-export_key releaser
-readme_line || fail "the README's line refuses the release once more"
-
+# shellcheck disable=SC2016 # backquotes, not commands
+unpack=$(readme_line '`tar -xzf string-swap-demo-[^`]*`')
+(cd "$downloads" && bash -c "$unpack && test -f CMakeLists.txt") >"$work/out" 2>&1 ||
+    fail "the README's unpack line, in a folder of the whole release: $(tr '\n' ' ' <"$work/out")"
+# shellcheck disable=SC2016 # backquotes, not commands
+deb=$(readme_line '`sudo apt install \./string-swap-demo_[^`]*`')
+# Simulated: it shows what apt would install, and installs nothing here.
+(cd "$downloads" && bash -c "${deb/sudo apt install/apt-get install --simulate}") >"$work/out" 2>&1
+grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||
+    fail "the README's .deb line, in a folder of the whole release: $(grep -E '^(E|Inst)' "$work/out" | tr '\n' ' ')"
+install=$(readme_line '^sudo tar -xzf string-swap-demo-.*-C /usr/local$')
+remove=$(grep -A1 -xF -- "$(grep -E '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme")" "$readme" | sed -n 2p)
+remove=${remove//VERSION/$version}
+# shellcheck source=tests/expected-output.sh
+. tests/expected-output.sh
+# A private /usr/local, with this machine's folders and links, for the
+# install and the removal, each as the README gives it: what is left that
+# was not there is the empty folders that the README says stay.
+namespace=(unshare --mount --propagation private)
+[ "$(id -u)" -eq 0 ] || namespace=(unshare --map-root-user --mount --propagation private)
+# shellcheck disable=SC2016 # the inner shell's
+"${namespace[@]}" bash -c '
+    skeleton=$(cd /usr/local && find . -mindepth 1 \( -type d -printf "d %p\n" -o -type l -printf "l %p %l\n" \) | sort)
+    mount -t tmpfs tmpfs /usr/local || exit 2
+    while read -r kind path target; do
+        if [ "$kind" = d ]; then mkdir -p "/usr/local/$path"; else ln -s "$target" "/usr/local/$path"; fi
+    done <<<"$skeleton"
+    cd "$1" || exit 2
+    bash -c "${2//sudo /}" || { echo "the install line failed"; exit 1; }
+    [ "$(/usr/local/bin/string-swap-demo)" = "$4" ] || { echo "the installed program does not print the two lines"; exit 1; }
+    bash -c "${3//sudo /}" || { echo "the removal line failed"; exit 1; }
+    left=$(cd /usr/local && find . -mindepth 1 ! -empty -type d -printf "d %p\n" -o -type d -o -type l -printf "l %p %l\n" -o -printf "f %p\n" | sort)
+    kept=$(grep -vxF -f <(echo "$skeleton") <<<"$left")
+    [ -z "$kept" ] || { echo "the removal leaves in /usr/local:" $kept; exit 1; }
+' check-signed-release "$downloads" "$install" "$remove" "$(printf '%s\n' "${expected_lines[@]}")" >"$work/out" 2>&1 ||
+    fail "the README's archive lines: $(tr '\n' ' ' <"$work/out")"
 [ "$failures" -eq 0 ] || exit 1
-echo "signed, and checked as the README checks a download"
+echo "checked as the README checks a download: signed, forged and altered; each download line picks its one file; the archive's install and removal leave /usr/local as it was"

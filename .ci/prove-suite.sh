@@ -5,7 +5,9 @@
 # - a user's: from empty package lists, the README's update line, its first
 #   apt line and then its first command, run as an ordinary user in the
 #   unpacked source release; the plain ctest there;
-#   the README's second apt line and command; then, in a git clone, every
+#   the README's second apt line and command; its third apt line and its
+#   check of a download (.ci/check-signed-release.sh --judge, on the source
+#   release signed here by a key of the run); then, in a git clone, every
 #   workflow preset but default (the README's, above), distcheck's two (the
 #   source release does not change with the suite) and the cross builds
 #   that arm64's stand for (their packages only resolved), with the
@@ -74,12 +76,16 @@ make_user() {
     echo "builder:x:$user_id:" >>/etc/group
     mkdir -p $home
     chown $user_id:$user_id $home
-    # Unpacked by the README's own line, where the user downloaded it.
-    local unpack
+    # Unpacked by the README's own line, where the user downloaded it
+    # beside the release's other archives.
+    local unpack version
+    version=$(basename "$1" .tar.gz) && version=${version#string-swap-demo-}
     # shellcheck disable=SC2016 # backquotes, not commands
     unpack=$(tar -xzOf "$1" --wildcards '*/README.md' | grep -oE '`tar -xzf string-swap-demo-[^`]*`' | tr -d '`')
     [ -n "$unpack" ] || { echo "the README shows no line that unpacks the source release" >&2; exit 1; }
     install -o $user_id -g $user_id -m 0644 "$1" $home/
+    install -o $user_id -g $user_id -m 0644 /dev/null "$home/string-swap-demo-$version-Linux-$(uname -m).tar.gz"
+    unpack=${unpack//VERSION/$version}
     as_user "cd && $unpack" >&2
     echo "$home/$(basename "$1" .tar.gz)"
 }
@@ -146,6 +152,14 @@ inside_user() {
             as_user "cd '$release' && ctest --test-dir build --output-on-failure"
         fi
     done
+    # The README's check of a download, with its own apt line, on a
+    # release signed by a key of this run (made on the host).
+    line=$("$release/packaging/workflow-packages" --readme 3)
+    grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
+    step "README, as root: $line"
+    eval "${line#sudo }"
+    step "README, as builder: its check of a download, signed, forged and altered"
+    as_user "bash '$release/.ci/check-signed-release.sh' --judge /srv/signed"
 
     local source=$home/source workflow package missing=() available=() skipped=() failed=() runnable=()
     if [ "$3" = yes ]; then
@@ -335,6 +349,10 @@ if [ -z "$previous_debs" ]; then
     previous_packages "$previous_debs" >"$work/previous.log" 2>&1 || { cat "$work/previous.log" >&2; exit 2; }
 fi
 cp "$tarball" "${BASH_SOURCE[0]}" "$work/"
+# A release of the source alone, signed by a key of this run, and its
+# forgeries, for the README's check of a download.
+bash "$top/.ci/check-signed-release.sh" --make "$work/signed" "$tarball" >"$work/signed.log" 2>&1 ||
+    { cat "$work/signed.log" >&2; exit 2; }
 git -C "$top" bundle create -q "$work/source.bundle" HEAD
 name=$(basename "$tarball")
 
@@ -346,7 +364,7 @@ mirror=$(machine_mirror)
 # The systems are thrown away: dpkg need not sync each file it writes.
 options=(--mode=unshare --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='APT::Get::Assume-Yes "true"'
     --dpkgopt=force-unsafe-io
-    --customize-hook="copy-in $work/$name $work/prove-suite.sh $work/source.bundle /srv")
+    --customize-hook="copy-in $work/$name $work/prove-suite.sh $work/source.bundle $work/signed /srv")
 # CI's slots (.ci/slot), which the workflows inside take too, read-only.
 slots_inside="" slots_out=()
 if [ -n "${CI_SLOTS:-}" ]; then

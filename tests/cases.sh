@@ -7,7 +7,8 @@
 #        cases.sh --registry PLATFORM PROPERTY=VALUE...
 #   what a build for PLATFORM (linux, windows) registers: a FACTS=... line,
 #   the facts of a program with the build's PROPERTYs (program_facts
-#   below), then each case of PLATFORM as NAME|LABELS.
+#   below), then each case of PLATFORM as NAME|LABELS, and |REASON where
+#   one of its skip_if lines holds for those facts.
 #        cases.sh --all LABEL PROGRAM [RUNNER...]
 #   runs every Linux case labelled LABEL, each in a folder of its own, with
 #   the facts of PROGRAM read off the file itself.
@@ -145,7 +146,15 @@ if [ "${1:-}" = --registry ]; then
     mapfile -t facts <<<"$found"
     rows=$(cases "$platform") || exit 99
     echo "FACTS=${facts[*]}"
-    echo "$rows"
+    # Each row, and the reason of a case that this build's facts skip,
+    # which configure shows: the test's own SKIP line reaches only ctest -V.
+    while IFS='|' read -r name labels; do
+        reason=$(awk -v start="case_${name//-/_}() {" 'index($0, start) == 1 { on = 1; next } on && /^}/ { exit }
+            on && $1 == "skip_if" { print $2 "|" $0 }' "$here"/*-cases.sh | while IFS='|' read -r fact line; do
+            FACTS="${facts[*]}" has_fact "$fact" && { sed -E 's/^[^"]*"(.*)"$/\1/' <<<"$line"; break; }
+        done)
+        echo "$name|$labels${reason:+|$reason}"
+    done <<<"$rows"
     exit 0
 fi
 

@@ -529,6 +529,9 @@ lint|links|README.md s/(BUILDING\.md)/(BUILDIN.md)/|FAIL: README.md links to BUI
 lint|quotes||-
 lint|quotes|README.md s/string-swap-demo: write error: No space/string-swap-demo: cannot write: No space/|FAIL: README.md: an example shows 'string-swap-demo: cannot write: No space left on device', neither the two lines nor the error line
 lint|quotes|bench/startup-goals.txt s/^default 3.5 0.4$/default 35 0.4/|FAIL: README.md gives the start-up figures as 0.4 times printf and 3.5 times the floor, where bench/startup-goals.txt's default goals are 0.4 and 35
+lint|quotes|README.md s/^- none yet:/- `0000 0000 0000 0000 0000  0000 0000 0000 0000 0000`:/|FAIL: README.md or NEWS.md names the release key 0000000000000000000000000000000000000000, which KEYS does not hold
+lint|quotes|README.md s/^- none yet:/- no key yet:/|FAIL: KEYS holds no key, and README.md's list of fingerprints does not say 'none yet'
+lint|quotes|NEWS.md 0,/^Signed by /{/^Signed by /d}|FAIL: NEWS.md's newest entry does not say which key signed it: Signed by `FINGERPRINT`, or Signed by no published key
 lint|reuse||-
 lint|reuse|.reuse/dep5 s/^License: MIT$/License: GPL-2.0-only/|FAIL: reuse lint finds the tree not compliant:
 lint|reuse|LICENSES/MIT.txt s/MIT License/MIT Licence/|FAIL: LICENSES/MIT.txt, which REUSE reads, is not LICENSE
@@ -546,6 +549,7 @@ lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d|FAIL: pack
 lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
 sign|none|:|-
+sign|signed before|sha256sum fixture.txt other.txt >SHA256SUMS && echo signature >SHA256SUMS.asc|-
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
 sign|empty|rm ./*|sign-release: release holds no artefact to sign
 sign|changed|echo more >>fixture.txt|sign-release: fixture.txt is not what its .sha256 says

@@ -18,8 +18,9 @@
 #          - usage: each script's header (a CMake script's too) gives the
 #            usage it prints
 #          - quotes: the output lines, error line and statuses that the docs
-#            quote are tests/expected-output.sh's, and the README's start-up
-#            figures bench/startup-goals.txt's
+#            quote are tests/expected-output.sh's, the README's start-up
+#            figures bench/startup-goals.txt's, and the release keys that
+#            the README and NEWS name KEYS's
 #          - fixtures: every script outside tests/ and src/ gives its exit
 #            status, and each checker (a check of this script, or a script
 #            whose exit status 1 means a finding) has a row of
@@ -287,6 +288,30 @@ EOF
     read -r printf_figure floor_figure < <(tr -s '\n ' '  ' <README.md | sed -nE "s/$pattern/\1 \2/p")
     [ "${printf_figure:-} ${floor_figure:-}" = "$goal_printf $goal_floor" ] ||
         fail "README.md gives the start-up figures as ${printf_figure:-none} times printf and ${floor_figure:-none} times the floor, where bench/startup-goals.txt's default goals are $goal_printf and $goal_floor"
+    # The release keys' fingerprints that the README lists, and those NEWS
+    # says signed a release, are KEYS's keys, as gpg reads them; the newest
+    # entry says which key signed it, or that none did.
+    keys=""
+    if grep -q '^-----BEGIN PGP PUBLIC KEY BLOCK-----$' KEYS; then
+        need gpg gnupg@lint
+        keys=$(gpg --batch --with-colons --show-keys KEYS 2>/dev/null | awk -F: '$1 == "pub" { key = 1 } $1 == "fpr" && key { print $10; key = 0 }')
+        [ -n "$keys" ] || fail "KEYS has a key block that gpg --show-keys cannot read"
+    fi
+    # shellcheck disable=SC2016 # backquotes, not commands
+    fingerprint='`[0-9A-F ]{40,}`'
+    # The README's list: the items after the line that ends so.
+    list=$(awk "/The keys' fingerprints are:\$/ { on = 1; next } on && /^- / { item = 1 } on && item && /^\$/ { exit } on" README.md)
+    listed=$(grep -oE "$fingerprint" <<<"$list" | tr -d '` ')
+    for key in $listed $(grep -oE "^Signed by $fingerprint" NEWS.md | sed 's/^Signed by //' | tr -d '` '); do
+        grep -qxF "$key" <<<"$keys" || fail "README.md or NEWS.md names the release key $key, which KEYS does not hold"
+    done
+    for key in $keys; do
+        grep -qxF "$key" <<<"$listed" || fail "KEYS holds the key $key, whose fingerprint README.md does not list"
+    done
+    [ -n "$keys" ] || grep -q '^- none yet:' <<<"$list" ||
+        fail "KEYS holds no key, and README.md's list of fingerprints does not say 'none yet'"
+    awk '/^## / { n++ } n == 1' NEWS.md | grep -qE "^Signed by ($fingerprint|no published key)" ||
+        fail "NEWS.md's newest entry does not say which key signed it: Signed by \`FINGERPRINT\`, or Signed by no published key"
     ;;
 links)
     # slugs FILE: the anchors of FILE's headings, as GitHub makes them:
@@ -432,12 +457,12 @@ packages)
     mapfile -t workflows < <(packaging/workflow-packages --workflows)
     listed=$(packaging/workflow-packages "${workflows[@]}" | sed 's/:.*//') ||
         harness_error "packaging/workflow-packages cannot list the workflows' packages"
-    # The README shows the list's two apt lines as they are, each once.
-    for n in 1 2; do
+    # The README shows the list's apt lines as they are, each once.
+    for n in 1 2 3; do
         line=$(packaging/workflow-packages --readme "$n") || harness_error "packaging/workflow-packages has no README line $n"
         count=$(grep -cxF -- "$line" README.md)
         [ "$count" -eq 1 ] ||
-            fail "README.md shows '$line' $count times, not once (packaging/workflow-packages.txt's readme-$([ "$n" = 1 ] && echo build || echo test) line)"
+            fail "README.md shows '$line' $count times, not once (packaging/workflow-packages.txt's README line $n)"
     done
     # The cross builds' packages are their rows': every row but amd64 (the
     # default preset's) has a linux-DEBIAN preset of each kind, and every
@@ -510,7 +535,7 @@ fixtures)
         [.ci/check-first-build.sh]="it builds, as a user's first build does"
         [.ci/workflows.sh]="it runs the workflows"
         [.ci/prove-suite.sh]="it runs the workflows and Debian's tools in a new system"
-        [.ci/check-signed-release.sh]="it signs with a key of its own and runs the README's gpgv line"
+        [.ci/check-signed-release.sh]="it signs with keys of its own and runs the README's lines for a download"
         [.ci/run]="it runs the rest; its 1 is also a missing package"
         [bench/plot.sh]="its 1 is the benchmark's output lacking what it draws"
         [packaging/debian/tests/process]="it is a test, as tests/ holds them"

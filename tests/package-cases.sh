@@ -33,8 +33,9 @@ expect_members() {
 
 # unpack_as_readme TARBALL PREFIX: TARBALL unpacked by the README's line
 # that unpacks a .tar.gz where it will be used, run as it stands in
-# TARBALL's folder, with PREFIX for /usr/local and TARBALL's architecture
-# for what uname -m prints on a user's machine of it.
+# TARBALL's folder, as a user's shell runs it, with PREFIX for /usr/local,
+# the build's VERSION, and TARBALL's architecture for what uname -m prints
+# on a user's machine of it.
 unpack_as_readme() {
     local line arch prefix
     line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
@@ -49,7 +50,8 @@ unpack_as_readme() {
     printf -v prefix '%q' "$2"
     line=${line//\/usr\/local/"$prefix"}
     line=${line//\$(uname -m)/$arch}
-    (cd "$(dirname "$1")" && bash -euc "$line") || {
+    line=${line//VERSION/$VERSION}
+    (cd "$(dirname "$1")" && bash -c "$line") || {
         fail "the README's line '$line' fails"
         return 1
     }
