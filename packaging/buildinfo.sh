@@ -27,7 +27,10 @@ die() {
 
 # The source release: its commit, and its sum where it can be had.
 commit="" release_sum=""
-if git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1 &&
+if [ -e "$source_dir/.git" ] && ! command -v git >/dev/null; then
+    commit="not known: git is not installed, and this is a git checkout"
+    release_sum=$commit
+elif git -C "$source_dir" rev-parse --verify --quiet HEAD >/dev/null 2>&1 &&
     [ "$(git -C "$source_dir" rev-parse --show-toplevel)" = "$(cd "$source_dir" && pwd -P)" ]; then
     commit=$(git -C "$source_dir" rev-parse HEAD)
     # As dist makes it.

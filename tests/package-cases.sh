@@ -218,7 +218,7 @@ expect_buildinfo() {
 }
 
 case_package() { # any: process,package
-    skip_if no-packages "the packages are not defined here (a build with STRING_SWAP_DEMO_PACKAGES OFF, or an installed program)"
+    skip_if no-packages "this build makes no packages (STRING_SWAP_DEMO_PACKAGES OFF, or no THIRD-PARTY-NOTICES), or this is an installed program"
     # Its tools first, so that a missing one skips it before any check.
     require_env PACKAGE_NAME
     if [[ $PACKAGE_NAME == *.zip ]]; then

@@ -46,6 +46,12 @@ file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}" @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "@STRING_SWAP_DEMO_SOURCE_DATE_EPOCH@" STREQUAL "")
   set(ENV{SOURCE_DATE_EPOCH} "@STRING_SWAP_DEMO_SOURCE_DATE_EPOCH@")
 endif()
+# A program whose notices the build could not make is not packed: it
+# carries the runtimes' code, whose licences ask for them. (The leading
+# space keeps CMake from wrapping the line.)
+if(NOT "@STRING_SWAP_DEMO_NO_NOTICES@" STREQUAL "")
+  message(FATAL_ERROR " No package without THIRD-PARTY-NOTICES, which this build could not make: @STRING_SWAP_DEMO_NO_NOTICES@")
+endif()
 # A zip stores its members' times as local time: in UTC they are the same
 # wherever the package is made.
 set(ENV{TZ} UTC)

@@ -34,8 +34,11 @@ if(STRING_SWAP_DEMO_SOURCE_DATE_EPOCH STREQUAL "" AND EXISTS "${source_date_stam
   file(STRINGS "${source_date_stamp}" STRING_SWAP_DEMO_SOURCE_DATE_EPOCH LIMIT_COUNT 1)
 endif()
 if(NOT STRING_SWAP_DEMO_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  message(STATUS "SOURCE_DATE_EPOCH is not set, and neither git history nor a stamped "
-                 "source tarball dates the source: the packages carry this build's time")
+  set(undated "neither git history nor a stamped source tarball dates the source")
+  if(EXISTS "${PROJECT_SOURCE_DIR}/.git" AND NOT GIT_FOUND)
+    set(undated "git, which dates a checkout's source, is not installed")
+  endif()
+  message(STATUS "SOURCE_DATE_EPOCH is not set, and ${undated}: the packages carry this build's time")
   set(STRING_SWAP_DEMO_SOURCE_DATE_EPOCH "")
 else()
   # string(TIMESTAMP) reads it from here.
