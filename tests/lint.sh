@@ -300,7 +300,7 @@ EOF
     # shellcheck disable=SC2016 # backquotes, not commands
     fingerprint='`[0-9A-F ]{40,}`'
     # The README's list: the items after the line that ends so.
-    list=$(awk "/The keys' fingerprints are:\$/ { on = 1; next } on && /^- / { item = 1 } on && item && /^\$/ { exit } on" README.md)
+    list=$(awk "/keys' fingerprints are:\$/ { on = 1; next } on && /^- / { item = 1 } on && item && /^\$/ { exit } on" README.md)
     listed=$(grep -oE "$fingerprint" <<<"$list" | tr -d '` ')
     for key in $listed $(grep -oE "^Signed by $fingerprint" NEWS.md | sed 's/^Signed by //' | tr -d '` '); do
         grep -qxF "$key" <<<"$keys" || fail "README.md or NEWS.md names the release key $key, which KEYS does not hold"
