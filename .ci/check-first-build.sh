@@ -48,8 +48,15 @@ for tool in dpkg dpkg-query git; do
 done
 # /bin is usr/bin on a merged /usr.
 mapfile -t shells < <(realpath -e /usr/bin/bash /bin/bash 2>/dev/null | sort -u)
-# A compiler whose linker, like Apple's, takes no -Map=.
-cat >"$scratch/apple-c++" <<'EOF'
+# A compiler whose linker, like Apple's, takes no -Map=, at a path without
+# a space, as a compiler's is (protections.sh takes it and its flags as
+# words).
+bin=$(mktemp -d /tmp/string-swap-demo-cxx.XXXXXXXX)
+trap 'rm -rf "$bin"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+cat >"$bin/apple-c++" <<'EOF'
 #!/bin/sh
 for arg in "$@"; do
     case $arg in
@@ -61,14 +68,14 @@ for arg in "$@"; do
 done
 exec c++ "$@"
 EOF
-chmod +x "$scratch/apple-c++"
+chmod +x "$bin/apple-c++"
 echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*]} too"
 # shellcheck disable=SC2016 # expanded by the inner shell
 "${namespace[@]}" bash -euo pipefail -c '
     # A check that fails names itself.
     trap "echo \"check-first-build: failed: \$BASH_COMMAND\" >&2" ERR
-    scratch=$1 source_dir=$2
-    shift 2
+    scratch=$1 source_dir=$2 bin=$3
+    shift 3
     # hide FILE...: each file is removed through an overlay of its folder,
     # one a folder, which whites it out, so that the linker or the shell
     # finds no such file, as where it is not installed.
@@ -116,7 +123,7 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
 
     # With bash, and a linker that writes no map: the tests run, but the
     # package case, with no notices to pack.
-    CXX=$scratch/apple-c++ cmake -S . -B "$scratch/no-map" >"$scratch/no-map.log"
+    CXX=$bin/apple-c++ cmake -S . -B "$scratch/no-map" >"$scratch/no-map.log"
     cmake --build "$scratch/no-map"
     ctest --test-dir "$scratch/no-map" --output-on-failure
     grep -qx -- "-- The case package skips in this build: this build makes no packages .*" "$scratch/no-map.log"
@@ -125,7 +132,7 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
     # on) and with a linker that writes no map: no notices, no tests, and no
     # package.
     hide "$@"
-    CXX=$scratch/apple-c++ cmake -S . -B "$scratch/no-bash" | tee "$scratch/no-bash.log"
+    CXX=$bin/apple-c++ cmake -S . -B "$scratch/no-bash" | tee "$scratch/no-bash.log"
     cmake --build "$scratch/no-bash"
     [ "$("$scratch/no-bash/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
     grep -qx -- "-- No THIRD-PARTY-NOTICES.*: the linker writes no link map (LINKER:-Map=), and bash is not installed" "$scratch/no-bash.log"
@@ -135,7 +142,7 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
         exit 1
     fi
     grep -q "^ *No package without THIRD-PARTY-NOTICES" "$scratch/cpack.log"
-' check-first-build "$scratch" "$source_dir" "${hidden[@]}" -- "${shells[@]}"
+' check-first-build "$scratch" "$source_dir" "$bin" "${hidden[@]}" -- "${shells[@]}"
 
 echo "=== CXXFLAGS and LDFLAGS under the default preset"
 CXXFLAGS=-DSTRING_SWAP_DEMO_PROBE LDFLAGS=-Wl,--defsym=string_swap_demo_probe=0 \

@@ -616,8 +616,8 @@ program() {
         esac
     fi
     # shellcheck disable=SC2086 # the compiler and its flags, a word each
-    if ! { $CXX "${flags[@]}" "$@" -c program.cpp -o "$name.o" &&
-        $CXX "${flags[@]}" "$@" "$name.o" -o "$name.built" -Wl,--trace >"$name.trace" &&
+    if ! { "$CXX" "${flags[@]}" "$@" -c program.cpp -o "$name.o" &&
+        "$CXX" "${flags[@]}" "$@" "$name.o" -o "$name.built" -Wl,--trace >"$name.trace" &&
         "$STRIP" -o "$name" "$name.built"; }; then
         echo "checkers.sh: $CXX cannot build the fixture $name" >&2
         exit 2
@@ -635,10 +635,10 @@ if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     for tool in CXX STRIP OBJDUMP; do
         [ -n "${!tool:-}" ] || { echo "checkers.sh: $tool must name the build's tool" >&2; exit 2; }
     done
-    triple=$($CXX -dumpmachine) || exit 2
+    triple=$("$CXX" -dumpmachine) || exit 2
     cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
     cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
-    rcrt1=$($CXX -print-file-name=rcrt1.o) || exit 2
+    rcrt1=$("$CXX" -print-file-name=rcrt1.o) || exit 2
     # strip dates a PE by it, or else by the clock: the fixture's strip and
     # protections.sh's must give the same bytes, in any second.
     export SOURCE_DATE_EPOCH=1
