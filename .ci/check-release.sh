@@ -9,8 +9,8 @@
 # Program Files and on PATH; the .debs' and the RPM's programs linked
 # against the system's runtimes, the RPM's stripped. The archives hold the
 # files the README's Install section says the install puts there; each
-# package is beside its .sha256, each Linux archive and the zip beside its
-# .buildinfo.
+# package is beside its .sha256, which vouches for it, each Linux archive
+# and the zip beside its .buildinfo, which gives its sum and size.
 #
 # usage: .ci/check-release.sh [RELEASE]
 #   after the workflows; RELEASE is a folder that packaging/check-artefacts
@@ -171,14 +171,25 @@ while read -r package; do
     [[ $package != *ARCH* ]] || found=$(grep -vxF "${package//ARCH/src}" <<<"$found")
     [ -n "$found" ] || { fail "the release has no $package, which the README's package table names"; continue; }
     while read -r file; do
-        [ -e "$release/$file.sha256" ] || fail "$file has no .sha256 beside it, as the README promises"
+        if [ ! -e "$release/$file.sha256" ]; then
+            fail "$file has no .sha256 beside it, as the README promises"
+        else
+            packaging/check-sha256 "$release/$file" 2>/dev/null || fail "$file is not what its .sha256 says"
+        fi
         case $file in
         *-Linux-*.tar.gz | *.zip)
-            stem=${file%.tar.gz}
-            [ -e "$release/${stem%.zip}.buildinfo" ] || fail "$file has no .buildinfo beside it, as the README promises" ;;
+            stem=${file%.tar.gz} && buildinfo=${stem%.zip}.buildinfo
+            if [ ! -e "$release/$buildinfo" ]; then
+                fail "$file has no .buildinfo beside it, as the README promises"
+            else
+                # Its Checksums-Sha256 line: the sum, the size and the name.
+                grep -qxF " $(sha256sum <"$release/$file" | cut -d' ' -f1) $(stat -c %s "$release/$file") $file" "$release/$buildinfo" ||
+                    fail "$buildinfo does not give $file's SHA-256 and size"
+            fi
+            ;;
         esac
     done <<<"$found"
 done < <(sed -nE 's/^\| `([^`]+)` \|.*/\1/p' README.md; echo "$source_rpm")
 
 [ "$failures" -eq 0 ] || exit 1
-echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each Linux archive's and the zip's .buildinfo"
+echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each Linux archive's and the zip's .buildinfo, vouching for it"

@@ -66,6 +66,12 @@ as_user() {
         ${CI_SLOTS:+CI_SLOTS=$CI_SLOTS} bash -euo pipefail -c "$1"
 }
 
+# as_typed LINE: LINE as a user's shell runs it, without -e or pipefail,
+# judged by its status alone; for as_user, or as root.
+as_typed() {
+    printf 'bash -c %q' "$1"
+}
+
 # Each step with the seconds since this script began.
 step() { echo "=== [$SECONDS s] $*"; }
 
@@ -86,7 +92,7 @@ make_user() {
     install -o $user_id -g $user_id -m 0644 "$1" $home/
     install -o $user_id -g $user_id -m 0644 /dev/null "$home/string-swap-demo-$version-Linux-$(uname -m).tar.gz"
     unpack=${unpack//VERSION/$version}
-    as_user "cd && $unpack" >&2
+    as_user "cd && $(as_typed "$unpack")" >&2
     echo "$home/$(basename "$1" .tar.gz)"
 }
 
@@ -135,13 +141,13 @@ inside_user() {
         { echo "apt still knows cmake with no package lists: the README's update line is not proved" >&2; exit 1; }
     while read -r update; do
         step "README, as root: $update"
-        eval "${update#sudo }"
+        eval "$(as_typed "${update#sudo }")"
     done < <(grep -E '^sudo apt-get update$' "$readme")
     for i in 0 1; do
         step "README, as root: ${apt[i]}"
-        eval "${apt[i]#sudo }"
+        eval "$(as_typed "${apt[i]#sudo }")"
         step "README, as builder in $release: ${commands[i]}"
-        output=$(as_user "cd '$release' && ${commands[i]}") || { echo "$output"; exit 1; }
+        output=$(as_user "cd '$release' && $(as_typed "${commands[i]}")") || { echo "$output"; exit 1; }
         echo "$output"
         if [ "$i" -eq 0 ]; then
             # shellcheck source=tests/expected-output.sh
@@ -157,7 +163,7 @@ inside_user() {
     line=$("$release/packaging/workflow-packages" --readme 3)
     grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
     step "README, as root: $line"
-    eval "${line#sudo }"
+    eval "$(as_typed "${line#sudo }")"
     step "README, as builder: its check of a download, signed, forged and altered"
     as_user "bash '$release/.ci/check-signed-release.sh' --judge /srv/signed"
 
@@ -261,7 +267,7 @@ as_root_in_a_container() {
     git clone -q /srv/source.bundle "$folder" || return 1
     for command in "$@"; do
         step "README, as root in $folder, in French: $command"
-        (cd "$folder" && LANG=fr_FR.UTF-8 LANGUAGE=fr bash -euo pipefail -c "$command") || return 1
+        (cd "$folder" && LANG=fr_FR.UTF-8 LANGUAGE=fr bash -c "$command") || return 1
     done
     (cd "$folder"/build/default && sha256sum -c string-swap-demo-*-Linux-"$(uname -m)".tar.gz.sha256) || return 1
 }

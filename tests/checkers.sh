@@ -16,6 +16,8 @@
 #   copy of a gathered release), distcheck (its modes), hardening
 #   (packaging/hardening-check), startup (--check's comparison),
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
+#   harness (tests/cases.sh's own rules, in a copy of tests/ with a case
+#   more, against a program that writes both lines at once),
 #   build-log, rpm-install, msi-build (packaging/msi.cmake), dist
 #   (cmake/scripts/dist.cmake), lint, elf, elf-static, whose programs are
 #   static PIEs, and pe), in a folder of its own made in FOLDER, removed at
@@ -45,6 +47,7 @@ checker_of() {
     notices) echo packaging/notices.sh ;;
     lint) echo "tests/lint.sh $2" ;;
     sha256) echo packaging/check-sha256 ;;
+    harness) echo tests/cases.sh ;;
     distcheck) echo cmake/scripts/distcheck.sh ;;
     hardening) echo packaging/hardening-check ;;
     startup) echo bench/startup.sh ;;
@@ -388,6 +391,14 @@ GPG
             git -C dist init -q && git -C dist add NEWS.md &&
             git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
         check -D GIT=git -D GZIP=gzip -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
+    elif [ "$kind" = harness ]; then
+        # The case MEMBER of a copy of the harness, which has one more case
+        # file, run against a program that writes both lines at once.
+        rm -rf harness && mkdir harness && cp -r "$root/tests" harness/tests || exit 2
+        printf '%s\n' 'case_fail_then_skip() { # any: process' '    fail "first"' '    skip "then"' '}' \
+            >harness/tests/fixture-cases.sh
+        printf '%s\n' '#!/bin/sh' "printf 'a cup\\ngive me\\n'" >harness/once && chmod 0755 harness/once || exit 2
+        (cd harness && EOL=lf FACTS="" bash tests/cases.sh "$member" once) >"$scratch/out" 2>"$scratch/err"
     elif [ "$kind" = sha256 ]; then
         echo fixture >fixture.txt
         (sha256sum fixture.txt >fixture.txt.sha256) || exit 2
@@ -499,6 +510,8 @@ release|a .sha256 fewer|rm string-swap-demo-@VERSION@-1.src.rpm.sha256|FAIL: str
 release|a .sha256 fewer|rm string-swap-demo_@VERSION@-1_armhf.deb.sha256|FAIL: string-swap-demo_@VERSION@-1_armhf.deb has no .sha256 beside it, as the README promises
 release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-Linux-s390x.buildinfo|FAIL: string-swap-demo-@VERSION@-Linux-s390x.tar.gz has no .buildinfo beside it, as the README promises
 release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-win32.buildinfo|FAIL: string-swap-demo-@VERSION@-win32.zip has no .buildinfo beside it, as the README promises
+release|a wrong .sha256|sed -i -E 's/^[0-9a-f]{64}/0000000000000000000000000000000000000000000000000000000000000000/' string-swap-demo-@VERSION@-win32.msi.sha256|FAIL: string-swap-demo-@VERSION@-win32.msi is not what its .sha256 says
+release|a .buildinfo of garbage|echo garbage >string-swap-demo-@VERSION@-Linux-x86_64.buildinfo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.buildinfo does not give string-swap-demo-@VERSION@-Linux-x86_64.tar.gz's SHA-256 and size
 release|the zip without NEWS.md|repack string-swap-demo-@VERSION@-win32.zip rm NEWS.md|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
 release|a Linux archive with a document more|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz touch share/doc/string-swap-demo/extra|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 release|a Linux archive with its manual page gzipped|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz gzip -n share/man/man1/string-swap-demo.1|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
@@ -548,6 +561,10 @@ lint|fixtures||-
 lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
+lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL: packaging/check-rpm-install is held, and nothing but its fixtures runs it
+lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
+harness|writes once|injected-write-error|FAIL: C, the second line's write: once wrote to standard output 1 time(s), and each line must be a write of its own
+harness|fails, then skips|fail-then-skip|FAIL: first
 sign|none|:|-
 sign|signed before|sha256sum fixture.txt other.txt >SHA256SUMS && echo signature >SHA256SUMS.asc|-
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key

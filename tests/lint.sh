@@ -24,7 +24,8 @@
 #          - fixtures: every script outside tests/ and src/ gives its exit
 #            status, and each checker (a check of this script, or a script
 #            whose exit status 1 means a finding) has a row of
-#            tests/checkers.sh with a fault it must refuse
+#            tests/checkers.sh with a fault it must refuse, and is run on
+#            the tree by a test, a script or a CMake file
 #        tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
@@ -562,6 +563,25 @@ fixtures)
     while IFS= read -r checker; do
         grep -qxF -- "$checker" <<<"$listed" ||
             fail "$checker checks, and no row of tests/checkers.sh gives it a fault to refuse"
+    done <<<"$checkers"
+    # A held checker is also applied to the tree: a lint check by a test of
+    # tests/CMakeLists.txt, a script by the code (not a comment) of a script,
+    # a CMake file or the presets that is neither itself nor its fixtures'.
+    code=$( (scripts; tracked '*.cmake' '*CMakeLists.txt' CMakePresets.json packaging/debian/rules) | sort -u |
+        grep -vxF tests/checkers.sh | while IFS= read -r file; do
+            grep -v '^[[:space:]]*#' "$file" | sed "s|^|$file: |"
+        done)
+    while IFS= read -r checker; do
+        case $checker in
+        "tests/lint.sh "*)
+            grep -qE "foreach\(check( [a-z-]+)* ${checker#tests/lint.sh }( [a-z-]+)*\)|lint\.sh\"? ${checker#tests/lint.sh }( |\"|$)" <<<"$(grep '^tests/CMakeLists.txt: ' <<<"$code")" ||
+                fail "$checker is held, and no test of tests/CMakeLists.txt applies it to the tree"
+            ;;
+        *)
+            grep -v "^$checker: " <<<"$code" | grep -qF "$(basename "$checker")" ||
+                fail "$checker is held, and nothing but its fixtures runs it"
+            ;;
+        esac
     done <<<"$checkers"
     ;;
 *) harness_error "no check named '$check'" ;;

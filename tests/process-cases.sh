@@ -288,7 +288,7 @@ case_write_error() { # any: process
 # lines written before the failure stay.
 injected_rows() {
     need strace strace
-    local locale=$1 row when reason message delivered status follow=()
+    local locale=$1 row when reason message delivered status writes follow=()
     # A runner (qemu) may run the program in threads of its own.
     [ ${#runner[@]} -eq 0 ] || follow=(-f)
     while IFS='|' read -r row when reason message delivered; do
@@ -299,7 +299,14 @@ injected_rows() {
             -P "$PWD/out" -e trace=write,writev,pwrite64,pwritev,pwritev2 -e signal=none \
             -e inject=write,writev:error="$reason":when="$when" "${run[@]}" >out 2>err
         status=$?
-        grep -q '(INJECTED)' trace || harness_error "$locale, $row: strace injected no fault"
+        if ! grep -q '(INJECTED)' trace; then
+            # Fewer writes than the row's number is the program's fault: a
+            # line flushed with the other is no write of its own.
+            writes=$(grep -cE '^([0-9]+ +)?(write|writev|pwrite64|pwritev|pwritev2)\(' trace)
+            [ "$writes" -lt "${when%+}" ] || harness_error "$locale, $row: strace injected no fault"
+            fail "$locale, $row: $(basename "$program") wrote to standard output $writes time(s), and each line must be a write of its own"
+            continue
+        fi
         expect_write_error "$locale, $row, $reason" "$status" "$message"
         case $delivered in
         none) expect_bytes "$locale, $row, $reason" out "" ;;

@@ -98,7 +98,8 @@ if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" b
     # The install and uninstall of the README, into a prefix of its own: the
     # manifest names the files under the prefix, never under a DESTDIR.
     cmake --install build --prefix "$HOME/installed" --strip >/dev/null
-    grep -E "^sudo (xargs rm|rmdir) " "$NAME/README.md" | sed "s/^sudo //; s|/usr/local|$HOME/installed|g" | bash -eu
+    # As a user types them: a shell without -e.
+    grep -E "^sudo (xargs rm|rmdir) " "$NAME/README.md" | sed "s/^sudo //; s|/usr/local|$HOME/installed|g" | bash
     if [ -n "$(find installed ! -type d)" ]; then
         echo "distcheck: the uninstall of the README leaves files:" >&2
         find installed ! -type d >&2
