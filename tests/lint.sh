@@ -39,7 +39,9 @@
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row; each
 #                                         row's TRIPLE is dpkg-architecture's, and its
-#                                         CF_FLAG dpkg-buildflags' (from dpkg 1.22)
+#                                         CF_FLAG dpkg-buildflags' (from dpkg 1.22); a
+#                                         preset that names a case's label pins its
+#                                         skips, and not that case
 #        tests/lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
 #                                         compile_commands.json, is the demonstration:
@@ -481,6 +483,18 @@ packages)
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
+    # A case labelled with a preset's name is that preset's own test: the
+    # preset pins its skips, and not that case, so that it fails there
+    # whenever it skips.
+    while IFS='|' read -r name labels; do
+        for label in ${labels//,/ }; do
+            grep -qxF "configure $label" <<<"$presets" || continue
+            skips=$(LC_ALL=C "${CMAKE:-cmake}" --preset "$label" -N 2>/dev/null |
+                sed -n 's/^  STRING_SWAP_DEMO_EXPECTED_SKIPS="\(.*\)"$/\1/p')
+            [ -n "$skips" ] || fail "the preset $label pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case $name is its own"
+            [[ " $skips " != *" $name "* ]] || fail "the preset $label skips the case $name, its own (labelled $label)"
+        done
+    done < <(grep -h '^case_' tests/*-cases.sh | sed -E 's/^case_([a-z0-9_]+)\(\) \{ # [a-z]+: (.*)$/\1|\2/' | tr _ -)
     # Each row's compiler is the one dpkg's own architecture table names.
     need dpkg-architecture
     for arch in $arches; do
