@@ -17,7 +17,8 @@
 #   (packaging/hardening-check), startup (--check's comparison),
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
 #   harness (tests/cases.sh's own rules, in a copy of tests/ with a case
-#   more, against a program that writes both lines at once),
+#   more, against a program that writes both lines at once), deb-sh and
+#   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
 #   build-log, rpm-install, msi-build (packaging/msi.cmake), dist
 #   (cmake/scripts/dist.cmake), lint, elf, elf-static, whose programs are
 #   static PIEs, and pe), in a folder of its own made in FOLDER, removed at
@@ -48,6 +49,8 @@ checker_of() {
     lint) echo "tests/lint.sh $2" ;;
     sha256) echo packaging/check-sha256 ;;
     harness) echo tests/cases.sh ;;
+    deb-sh) echo packaging/deb.sh ;;
+    rpm-sh) echo packaging/rpm.sh ;;
     distcheck) echo cmake/scripts/distcheck.sh ;;
     hardening) echo packaging/hardening-check ;;
     startup) echo bench/startup.sh ;;
@@ -99,8 +102,15 @@ if [[ " $* " == *" lint "* ]]; then
     need reuse
     need dpkg-architecture
 fi
-if [[ " $* " == *" rpm "* || " $* " == *" rpm-install "* ]]; then
+if [[ " $* " == *" rpm "* || " $* " == *" rpm-install "* || " $* " == *" rpm-sh "* ]]; then
     need rpmbuild rpm@lint
+fi
+if [[ " $* " == *" rpm-sh "* ]]; then
+    need rpmlint rpmlint@lint
+    need cpio cpio@lint
+fi
+if [[ " $* " == *" deb-sh "* ]]; then
+    need dpkg-parsechangelog dpkg-dev@lint
 fi
 if [[ " $* " == *" hardening "* || " $* " == *" lint "* ]]; then
     need c++ g++@lint
@@ -391,6 +401,20 @@ GPG
             git -C dist init -q && git -C dist add NEWS.md &&
             git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
         check -D GIT=git -D GZIP=gzip -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
+    elif [ "$kind" = deb-sh ] || [ "$kind" = rpm-sh ]; then
+        # A source release of a changelog and a spec alone, at MEMBER's
+        # version (the spec's without its Debian revision).
+        tree=source-release/string-swap-demo-9.9.9
+        rm -rf source-release && mkdir -p "$tree/packaging/debian" "$tree/packaging/rpm" || exit 2
+        printf '%s\n' "string-swap-demo ($member) unstable; urgency=medium" '' '  * Fixture.' '' \
+            ' -- Fixture <fixture@invalid>  Mon, 04 Jan 2027 00:00:00 +0000' >"$tree/packaging/debian/changelog" &&
+            printf 'Version: %s\n' "${member%-*}" >"$tree/packaging/rpm/string-swap-demo.spec" &&
+            tar -czf "$tree.tar.gz" -C source-release string-swap-demo-9.9.9 || exit 2
+        if [ "$kind" = deb-sh ]; then
+            check source "$tree.tar.gz" source-release/out
+        else
+            check "$tree.tar.gz" source-release/out
+        fi
     elif [ "$kind" = harness ]; then
         # The case MEMBER of a copy of the harness, which has one more case
         # file, run against a program that writes both lines at once.
@@ -565,6 +589,9 @@ lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links 
 lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
 lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL: packaging/check-rpm-install is held, and nothing but its fixtures runs it
 lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
+deb-sh|none|9.9.9-1|-
+deb-sh|a changelog behind|9.9.8-1|debian/changelog is at 9.9.8-1, the release at 9.9.9: add a changelog entry
+rpm-sh|a spec behind|9.9.8-1|rpm.sh: packaging/rpm/string-swap-demo.spec is at version 9.9.8, the release at 9.9.9: update its Version and %changelog
 harness|writes once|injected-write-error|FAIL: C, the second line's write: once wrote to standard output 1 time(s), and each line must be a write of its own
 harness|fails, then skips|fail-then-skip|FAIL: first
 sign|none|:|-

@@ -544,8 +544,6 @@ fixtures)
     declare -A not_checkers=(
         [packaging/buildinfo.sh]="its 1 is a fact it cannot find while it writes"
         [packaging/package-of]="its 1 is an answer: no package owns the file"
-        [packaging/deb.sh]="it builds, and runs the checkers and Debian's tools"
-        [packaging/rpm.sh]="it builds, and runs the checkers and rpmlint"
         [.ci/check-deb.sh]="it runs Debian's tools on the .deb"
         [.ci/check-first-build.sh]="it builds, as a user's first build does"
         [.ci/workflows.sh]="it runs the workflows"
