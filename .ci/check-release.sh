@@ -129,6 +129,9 @@ grep -qx 'Template: Intel;1033' <<<"$summary" || fail "$name: not a 32-bit (Inte
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
 grep -qxF "ProductVersion	$version" <<<"$properties" || fail "$name: its ProductVersion is not $version"
 grep -qxF "ProductName	string-swap-demo" <<<"$properties" || fail "$name: its ProductName is not string-swap-demo"
+# Per machine, which Wine, run as root, cannot tell from per user.
+[[ $installer == *"installs per machine"* ]] || { echo "README.md's .msi row no longer says it installs per machine" >&2; exit 2; }
+grep -qxF "ALLUSERS	1" <<<"$properties" || fail "$name: its ALLUSERS is not 1: it installs per user, and the README promises per machine"
 packaging/check-manifest packaging/manifests/msi.txt "$msi" || fail "$name: its files are not packaging/manifests/msi.txt's"
 grep -qE $'^[^\t]+\t[=+]?-?\\*PATH\t\\[~\\];\\[INSTALLDIR\\]\t' <<<"$(msiinfo export "$msi" Environment 2>/dev/null | tr -d '\r')" ||
     fail "$name: no entry that appends its folder to the system PATH"

@@ -122,6 +122,10 @@ if [[ " $* " == *" zip "* || " $* " == *" release "* ]]; then
     need zip zip@windows
     need zipinfo unzip@windows
 fi
+if [[ " $* " == *" release "* ]]; then
+    need msiinfo msitools@windows
+    need msibuild msitools@windows
+fi
 if [[ " $* " == *" dist "* ]]; then
     need git
 fi
@@ -540,6 +544,7 @@ release|the zip without NEWS.md|repack string-swap-demo-@VERSION@-win32.zip rm N
 release|a Linux archive with a document more|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz touch share/doc/string-swap-demo/extra|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 release|a Linux archive with its manual page gzipped|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz gzip -n share/man/man1/string-swap-demo.1|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz cp /bin/true bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program has an interpreter, and the README promises it static
+release|an msi per user|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i '/^ALLUSERS\t/d' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ALLUSERS is not 1: it installs per user, and the README promises per machine
 release|a windowed exe|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --subsystem windows string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a console program
 release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
 distcheck|none||-
