@@ -64,7 +64,9 @@ install -m 644 "$tarball" "$scratch/top/"
 rm -f "$folder"/string-swap-demo-*.rpm "$folder"/string-swap-demo-*.rpm.sha256 "$folder"/string-swap-demo-*.rpm.build
 log=$scratch/build.log
 status=0
-(cd "$scratch/top" && rpmbuild -ta --nodeps --noclean "${build_only[@]}" --define "_topdir $scratch/top" \
+# Under no make, as deb.sh builds: one would pass its -s down and hide
+# every compile line from the log.
+(cd "$scratch/top" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR rpmbuild -ta --nodeps --noclean "${build_only[@]}" --define "_topdir $scratch/top" \
     --define "_rpmdir $scratch/out" --define "_srcrpmdir $scratch/out" \
     --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$name.tar.gz") >"$log" 2>&1 || status=$?
 shopt -s nullglob

@@ -380,9 +380,12 @@ GPG
     elif [ "$kind" = build-log ]; then
         # A build of two tests, its log, and MEMBER's fault made there.
         rm -rf build-log && mkdir -p build-log/source || exit 2
-        printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fixture NONE)' 'enable_testing()' \
+        mkdir build-log/source/src && echo 'int main() {}' >build-log/source/src/main.cpp || exit 2
+        printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fixture CXX)' 'enable_testing()' \
+            'add_executable(string-swap-demo src/main.cpp)' \
             'add_test(NAME one COMMAND true)' 'add_test(NAME two COMMAND true)' >build-log/source/CMakeLists.txt
-        (cd build-log && { cmake -S source -B build && ctest --test-dir build; } >build.log 2>&1 && eval "$member") ||
+        (cd build-log && { cmake -S source -B build && cmake --build build --verbose && ctest --test-dir build; } >build.log 2>&1 &&
+            eval "$member") ||
             { echo "checkers.sh: cannot make the build-log fixture" >&2; exit 2; }
         check build-log/build.log build-log/build
     elif [ "$kind" = rpm-install ]; then
@@ -609,6 +612,7 @@ sign|a list not its own|echo "a list of someone else's" >SHA256SUMS|sign-release
 build-log|none|:|-
 build-log|warned|echo 'CMake Warning at CMakeLists.txt:1 (message):' >>build.log|check-build-log: the build's configure warns (above)
 build-log|one fewer|sed -i 's/out of 2$/out of 1/' build.log|check-build-log: the build registered 2 tests, and its log shows 1 run and passed
+build-log|silent|sed -i '/ -c .*src\/main\.cpp$/d' build.log|check-build-log: the log shows no compile or no link line of the program
 build-log|none registered|rm build/CTestTestfile.cmake|check-build-log: the build in build-log/build registered no tests
 rpm-install|none|:|-
 rpm-install|lines reversed|sed -i '2s/.*/echo give me; echo a cup/' tree/usr/bin/string-swap-demo|FAIL: the installed program printed 'give me\na cup\nstatus 0', not the two lines and status 0
