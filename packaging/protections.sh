@@ -28,9 +28,9 @@
 #                    program at a fixed address is exempt from being a PIE
 #                    only while CXX -print-file-name=rcrt1.o finds no file,
 #                    the start file every static PIE needs
-#   --linker LD      the linker that made PROGRAM: a GOT outside GNU_RELRO is
-#                    exempt only while LD's own script for -z relro puts it
-#                    there (riscv64's, in binutils 2.40)
+#   --linker LD      the linker that made PROGRAM: .got, alone, outside
+#                    GNU_RELRO is exempt only while LD's own script for
+#                    -z relro puts it there (riscv64's, in binutils 2.40)
 #   --headers "DIR..."
 #                    the C library's header folders: a PE whose main calls no
 #                    fortified function is exempt only while none of main's
@@ -90,26 +90,10 @@ misuse() {
     exit 2
 }
 
-# main_code FILE SYMBOL: the disassembly of SYMBOL in FILE.
+# main_code FILE SYMBOL: the disassembly of SYMBOL in FILE, up to the blank
+# line that ends it (GNU's objdump and LLVM's alike).
 main_code() {
-    # GNU objdump's option, or LLVM's.
-    local code
-    code=$("$objdump" -d --no-show-raw-insn "--disassemble=$2" "$1" 2>/dev/null)
-    [[ $code == *"<$2>:"* ]] || code=$("$objdump" -d --no-show-raw-insn "--disassemble-symbols=$2" "$1" 2>/dev/null)
-    printf '%s\n' "$code"
-}
-
-# got_callees FILE: the functions that main, its code from FILE on stdin,
-# loads from the GOT, each named as objdump names a call. A MIPS call jumps
-# through t9, loaded from the GOT at an offset from gp, so objdump names no
-# callee; and main loads a function's address from there only to call it.
-got_callees() {
-    awk '
-        FILENAME == ARGV[1] { sub(/^0+/, "", $2); got[$1] = $2; next }
-        FILENAME == ARGV[2] { sub(/^0+/, "", $1); name[$1] = name[$1] " <" $2 ">"; next }
-        $2 ~ /^l[dw]$/ && split($3, op, /[,()]/) == 4 && op[3] == "gp" && (got[op[2]] in name) { print name[got[op[2]]] }
-    ' <("$readelf" -A "$1" | sed -nE 's/^ +[0-9a-f]+ +(-?[0-9]+)\(gp\) +([0-9a-f]+).*/\1 \2/p') \
-        <("$readelf" -sW "$1" | awk '$4 == "FUNC" { print $2, $8 }') -
+    "$objdump" -d --no-show-raw-insn "$1" 2>/dev/null | awk -v head="<$2>:" '$2 == head, $0 == ""'
 }
 
 # main_protected SYMBOL STACK_CHK_FAIL: main, SYMBOL in the program as built,
@@ -119,7 +103,6 @@ got_callees() {
 main_protected() {
     main_disassembly=$(main_code "$built" "$1")
     [ -n "$main_disassembly" ] || misuse "$objdump finds no $1 in $built"
-    [[ ${machine:-} != MIPS* ]] || main_disassembly+=$'\n'$(got_callees "$built" <<<"$main_disassembly")
     expect "stack protector in main" "no stack protector in main: it never calls __stack_chk_fail" \
         grep -qE "<$2[@+>]" <<<"$main_disassembly"
     grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$main_disassembly"
@@ -215,12 +198,14 @@ if [ "$format" = elf ]; then
                 partial+=" $section"
             fi
         done < <(sed -nE 's/^ +\[ *[0-9]+\] (\.got(\.plt)?) +[A-Z]+ +([0-9a-f]+) [0-9a-f]+ ([0-9a-f]+) .*/\1 0x\3 0x\4/p' <<<"$elf")
-        if [ -n "$partial" ] && [ -n "$linker" ] && got_after_relro "$linker"; then
-            ok "exempt from full RELRO:$partial lies outside GNU_RELRO because $(basename "$linker")'s own script for -z relro puts .got after it"
-        elif [ -n "$partial" ]; then
+        # The exemption is .got's alone, and binding at start-up still
+        # holds: riscv64's .got holds the PLT's slots too.
+        if [ -n "$partial" ] && ! { [ "$partial" = " .got" ] && [ -n "$linker" ] && got_after_relro "$linker"; }; then
             fail "partial RELRO:$partial outside GNU_RELRO stays writable"
         elif grep -q '^Dynamic section at offset' <<<"$elf" && ! grep -qE '\((FLAGS|FLAGS_1)\) +(Flags: )?.*\b(BIND_NOW|NOW)\b' <<<"$elf"; then
             fail "no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO"
+        elif [ -n "$partial" ]; then
+            ok "exempt from full RELRO:$partial lies outside GNU_RELRO because $(basename "$linker")'s own script for -z relro puts .got after it"
         else
             ok "full RELRO, bound at start-up"
         fi
@@ -325,12 +310,11 @@ else
         if main_protected _main ___stack_chk_fail; then
             ok "fortified calls in main"
         else
-            # main's own calls, up to the next function, by their C names.
+            # main's own calls, by their C names.
             [ -n "$headers" ] || misuse "a PE without fortified calls needs --headers"
             fortified=$(fortified_by "$headers")
             [ -n "$fortified" ] || misuse "no fortified function in the headers of $headers"
-            called=$(awk '/^[0-9a-f]+ <[^>]*>:$/ { n++ } n == 1' <<<"$main_disassembly" |
-                sed -nE 's/.*call +[0-9a-f]+ <_([a-z_][a-z_0-9]*)>$/\1/p' | sort -u)
+            called=$(sed -nE 's/.*call +[0-9a-f]+ <_([a-z_][a-z_0-9]*)>$/\1/p' <<<"$main_disassembly" | sort -u)
             unfortified=$(comm -12 <(printf '%s\n' "$called") <(printf '%s\n' "$fortified") | xargs)
             if [ -n "$unfortified" ]; then
                 fail "no fortified call in main, which calls $unfortified unfortified"
