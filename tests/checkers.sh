@@ -613,7 +613,7 @@ sign|a list not its own|echo "a list of someone else's" >SHA256SUMS|sign-release
 build-log|none|:|-
 build-log|warned|echo 'CMake Warning at CMakeLists.txt:1 (message):' >>build.log|check-build-log: the build's configure warns (above)
 build-log|one fewer|sed -i 's/out of 2$/out of 1/' build.log|check-build-log: the build registered 2 tests, and its log shows 1 run and passed
-build-log|silent|sed -i '/ -c .*src\/main\.cpp$/d' build.log|check-build-log: the log shows no compile or no link line of the program
+build-log|silent|sed -i '/ -c .*src\/main\.cpp"\?$/d' build.log|check-build-log: the log shows no compile or no link line of the program
 build-log|none registered|rm build/CTestTestfile.cmake|check-build-log: the build in build-log/build registered no tests
 rpm-install|none|:|-
 rpm-install|lines reversed|sed -i '2s/.*/echo give me; echo a cup/' tree/usr/bin/string-swap-demo|FAIL: the installed program printed 'give me\na cup\nstatus 0', not the two lines and status 0
