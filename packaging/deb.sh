@@ -12,10 +12,11 @@
 #          when it is given.
 #        packaging/deb.sh check FOLDER
 #          lintian on the .changes there (source and binary), blhc, the
-#          test count and no CMake warning on the build log, the .deb's
-#          files against packaging/manifests/deb.txt, and hardening-check and
-#          protections.sh on the packaged program; for a cross-built
-#          package, the process cases against its program under qemu.
+#          test count and no CMake, debhelper or dpkg warning on the build
+#          log, the .deb's files against packaging/manifests/deb.txt, and
+#          hardening-check and protections.sh on the packaged program; for a
+#          cross-built package, the process cases against its program under
+#          qemu.
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -61,16 +62,24 @@ source_tree() {
 binary() {
     need dpkg-buildpackage dpkg-dev
     need dh debhelper
-    local tree=$1 arch=${2:-} cross=() version log
+    local tree=$1 arch=${2:-} cross=() tools=() triplet version log
     # Cross-built as Debian's cross builds are: the tests cannot run on this
-    # machine, so check runs them under qemu against the package.
-    [ -z "$arch" ] || cross=(-a "$arch" "-Pcross,nocheck")
+    # machine, so check runs them under qemu against the package. The nocheck
+    # profile asks for the option too (Debian's BuildProfileSpec: "Builds that
+    # set this profile must also add nocheck to DEB_BUILD_OPTIONS"), and
+    # dpkg-architecture holds the host's GNU type to CC's.
+    if [ -n "$arch" ]; then
+        triplet=$("$here/architecture" DEBIAN "$arch" TRIPLE)
+        [ -n "$triplet" ] || { echo "deb.sh: cmake/architectures.txt has no row for $arch" >&2; exit 2; }
+        cross=(-a "$arch" "-Pcross,nocheck")
+        tools=(CC="$triplet-gcc" CXX="$triplet-g++" DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck")
+    fi
     version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
     log=$(dirname "$tree")/string-swap-demo_${version}_${arch:-$(dpkg --print-architecture)}.build
     # A distribution's build runs under no make: one would pass its -s down
     # and hide every compile line from the log.
     (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR \
-        dpkg-buildpackage -us -uc "${cross[@]}") 2>&1 | tee "$log"
+        "${tools[@]}" dpkg-buildpackage -us -uc "${cross[@]}") 2>&1 | tee "$log"
     # Each .deb beside its SHA-256 file, as every other package of a release.
     local deb
     for deb in "$(dirname "$tree")"/string-swap-demo*_"${version}"_*.deb; do
@@ -85,9 +94,10 @@ build() {
 }
 
 # build_log CHANGES TREE: the build log beside CHANGES shows the compile and
-# link lines with the flags Debian asks for (blhc), no CMake warning, and
-# every test the build in TREE registered run and passed, unless the build
-# was asked not to test, as the .buildinfo's record of its environment says.
+# link lines with the flags Debian asks for (blhc), no CMake, debhelper or
+# dpkg warning, and every test the build in TREE registered run and passed,
+# unless the build was asked not to test, as the .buildinfo's record of its
+# environment says.
 build_log() {
     local base=${1%.changes} log tests
     log=$base.build
