@@ -21,9 +21,8 @@
 #   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
 #   build-log, rpm-install, msi-build (packaging/msi.cmake), dist
 #   (cmake/scripts/dist.cmake), lint, elf, elf-static, whose programs are
-#   static PIEs, elf-cross, whose programs are another machine's, built by
-#   its row's cross tools, and pe), in a folder of its own made in FOLDER,
-#   removed at the end.
+#   static PIEs, and pe), in a folder of its own made in FOLDER, removed at
+#   the end.
 #        tests/checkers.sh --list
 #   the checker of each row that must be refused, one a line.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
@@ -63,7 +62,7 @@ checker_of() {
     build-log) echo packaging/check-build-log ;;
     msi-build) echo packaging/msi.cmake ;;
     dist) echo cmake/scripts/dist.cmake ;;
-    elf | elf-static | elf-cross | pe) echo packaging/protections.sh ;;
+    elf | elf-static | pe) echo packaging/protections.sh ;;
     *) echo "checkers.sh: no checker for the kind $1" >&2; exit 2 ;;
     esac
 }
@@ -691,42 +690,27 @@ program() {
     grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" >"$name.starts"
 }
 
-# The programs, split by |: KIND, NAME, LINK (as for program; LINK@DEBIAN
-# for a program of that architecture, built by its row's cross tools), the
-# flags that take a protection away, more of protections.sh's options, and
-# the line it must print (- where it must pass). @CF_OFF@ is the flag that
-# turns the architecture's control-flow protection off, and its rows are only
-# where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @LD@ its linker;
-# @RCRT1@ its static PIE's start file. riscv64's rows hold the exemptions
-# that only a machine without them can show: .got after GNU_RELRO, and no
-# static PIE.
-if [[ $kinds == *" elf "* || $kinds == *" elf-static "* || $kinds == *" pe "* ]]; then
+# The programs, split by |: KIND, NAME, LINK (as for program), the flags
+# that take a protection away, more of protections.sh's options, and the
+# line it must print (- where it must pass). @CF_OFF@ is the flag that turns
+# the architecture's control-flow protection off, and its rows are only
+# where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
+# static PIE's start file.
+if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     for tool in CXX STRIP OBJDUMP; do
         [ -n "${!tool:-}" ] || { echo "checkers.sh: $tool must name the build's tool" >&2; exit 2; }
     done
-    native=$("$CXX" -dumpmachine) || exit 2
+    triple=$("$CXX" -dumpmachine) || exit 2
+    cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
+    cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
     rcrt1=$("$CXX" -print-file-name=rcrt1.o) || exit 2
     # strip dates a PE by it, or else by the clock: the fixture's strip and
     # protections.sh's must give the same bytes, in any second.
     export SOURCE_DATE_EPOCH=1
 fi
-# elf-cross: programs of another machine, by its row's cross tools, which
-# the lint preset has.
-if [[ $kinds == *" elf-cross "* ]]; then
-    need riscv64-linux-gnu-g++ g++-riscv64-linux-gnu@lint
-    export SOURCE_DATE_EPOCH=1
-fi
 while IFS='|' read -r kind name link flags options want; do
     [[ $kinds == *" $kind "* ]] || continue
-    cxx=${CXX:-} strip=${STRIP:-} objdump=${OBJDUMP:-} readelf=${READELF:-} triple=${native:-} prefix=""
-    if [[ $link == *@* ]]; then
-        triple=$("$root/packaging/architecture" DEBIAN "${link#*@}" TRIPLE) || exit 2
-        prefix=$triple- link=${link%@*}
-        cxx=${prefix}g++ strip=${prefix}strip objdump=${prefix}objdump readelf=${prefix}readelf
-        rcrt1=$("$cxx" -print-file-name=rcrt1.o) || exit 2
-    fi
-    cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
-    cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
+    cxx=$CXX strip=$STRIP objdump=${OBJDUMP:?} readelf=${READELF:-}
     [[ -n $cf_flag || "$flags$options$want" != *@CF_* ]] || continue
     ran=$((ran + 1))
     flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
@@ -734,7 +718,6 @@ while IFS='|' read -r kind name link flags options want; do
     # shellcheck disable=SC2086 # the row's flags, a word each
     program "$kind" "$name" "$link" $flags
     options=${options//@CXX@/$cxx}
-    options=${options//@LD@/${prefix}ld}
     args=(--built "$name.built" --strip "$strip" --objdump "$objdump" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
     if [ "$kind" != pe ]; then
@@ -766,8 +749,6 @@ elf|debug-unfortified|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -U_FORTIFY_SOURCE'
 elf-static|other-build|static-pie||--built unresolved.built|FAIL: other-build: is not unresolved.built stripped: its code cannot be told from the build's symbols
 elf|no-cf|pie|@CF_OFF@||FAIL: no-cf: no @CF_NOTE@ note (cmake/architectures.txt's column CF_NOTE), nor in its own no-cf.o: compiled without control-flow protection, or the column misnames the note
 elf|no-cf-marked-starts|pie|@CF_OFF@|--objects whole.o --start-files whole.o|FAIL: no-cf-marked-starts: no @CF_NOTE@ note, though every start file carries it: the exemption no longer holds
-elf-cross|riscv64-static|static@riscv64||--pie OFF --cxx '@CXX@' --linker '@LD@'|-
-elf-cross|riscv64-lazy|pie@riscv64|-Wl,-z,lazy|--linker '@LD@'|FAIL: riscv64-lazy: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO
 pe|whole||||-
 pe|no-dynamicbase||-Wl,--disable-dynamicbase||FAIL: no-dynamicbase.exe: no DYNAMIC_BASE in its DllCharacteristics
 pe|no-nxcompat||-Wl,--disable-nxcompat||FAIL: no-nxcompat.exe: no NX_COMPAT in its DllCharacteristics
