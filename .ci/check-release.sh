@@ -66,7 +66,8 @@ ${man}string-swap-demo.$section
 $doc${documents//$'\n'/$'\n'$doc}")
 # held DIR TOP DOCS: the regular files unpacked in DIR, by their path in
 # its folder TOP; each document the README names, in the folder DOCS, by
-# that name, without its extension (README.md is the README).
+# that name, without its extension (README.md is the README, and the zip's
+# README.txt).
 held() {
     find "$1" -type f -printf '%P\n' | awk -v top="$2/" -v docs="$3" -v names=" $(words "$documents") " '
         index($0, top) == 1 { $0 = substr($0, length(top) + 1) }
@@ -139,9 +140,9 @@ grep -qE $'^[^\t]+\t[=+]?-?\\*PATH\t\\[~\\];\\[INSTALLDIR\\]\t' <<<"$(msiinfo ex
 # The .debs and the RPM: the system's runtimes; the RPM's stripped.
 [[ $debian == *"linked against the system's runtimes"* ]] || { echo "README.md's .deb row no longer says it is linked against the system's runtimes" >&2; exit 2; }
 [[ $fedora == *"linked against the system's runtimes and stripped"* ]] || { echo "README.md's RPM row no longer says it is linked against the system's runtimes and stripped" >&2; exit 2; }
-rpms=$(find "$release" -name 'string-swap-demo-*.rpm' ! -name '*.src.rpm' -printf '%f\n')
+rpms=$(find "$release" -name 'string-swap-demo-[0-9]*.rpm' ! -name '*.src.rpm' -printf '%f\n')
 { [ -n "$rpms" ] && [ "$(wc -l <<<"$rpms")" -eq 1 ]; } || fail "the release has RPMs ($(words "$rpms")), and the README promises one"
-for package in "$release"/string-swap-demo_*.deb "$release"/string-swap-demo-*.rpm; do
+for package in "$release"/string-swap-demo_*.deb "$release"/string-swap-demo-[0-9]*.rpm; do
     [[ $package != *.src.rpm ]] || continue
     mkdir "$work/unpacked" || exit 2
     case $package in
@@ -166,6 +167,9 @@ done
 # shellcheck disable=SC2016 # backquotes, not commands
 source_rpm=$(sed -nE 's/.*its source RPM is `([^`]+)`.*/\1/p' <<<"$fedora")
 [ -n "$source_rpm" ] || { echo "README.md's RPM row no longer names its source RPM" >&2; exit 2; }
+# shellcheck disable=SC2016 # backquotes, not commands
+debuginfo_rpm=$(sed -nE 's/.*its debug information is `([^`]+)`.*/\1/p' <<<"$fedora")
+[ -n "$debuginfo_rpm" ] || { echo "README.md's RPM row no longer names its debug information's RPM" >&2; exit 2; }
 # shellcheck disable=SC2016 # backquotes, not commands
 while read -r package; do
     package=${package//VERSION/$version}
@@ -192,7 +196,7 @@ while read -r package; do
             ;;
         esac
     done <<<"$found"
-done < <(sed -nE 's/^\| `([^`]+)` \|.*/\1/p' README.md; echo "$source_rpm")
+done < <(sed -nE 's/^\| `([^`]+)` \|.*/\1/p' README.md; echo "$source_rpm"; echo "$debuginfo_rpm")
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the release keeps the README's package table: $(words "$made") archives, static and stripped, holding what the install puts there; the exe's imports and the zip's files; the .msi's version, files and PATH entry; the .debs' and the RPM's runtimes; each package's .sha256 and each Linux archive's and the zip's .buildinfo, vouching for it"

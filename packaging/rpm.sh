@@ -5,9 +5,9 @@
 #
 # usage: packaging/rpm.sh [--build-only] TARBALL FOLDER
 #   rpmbuild -ta the source release TARBALL, by its string-swap-demo.spec, which runs
-#   every test the build registers; then in FOLDER the RPM and the source
-#   RPM, each beside its SHA-256 file, and the build log, where CMake warns
-#   of nothing. Then rpmlint with
+#   every test the build registers; then in FOLDER the RPM, its -debuginfo
+#   package and the source RPM, each beside its SHA-256 file, and the build
+#   log, where CMake warns of nothing. Then rpmlint with
 #   packaging/rpm/rpmlint.toml (no error, no warning), the RPM's files
 #   against packaging/manifests/rpm.txt, and the RPM installed by rpm into
 #   an empty folder, its program run there, and erased, leaving the folder
@@ -52,6 +52,8 @@ if [ "$rpm_version" != "$version" ]; then
     exit 1
 fi
 
+# find-debuginfo's stripper, which Debian's rpm only suggests.
+need eu-strip elfutils
 # Without --nodeps rpmbuild stops where the build dependencies are dpkg's,
 # which rpm's database does not know. --noclean keeps the build tree for
 # the count of its tests.
@@ -65,25 +67,30 @@ rm -f "$folder"/string-swap-demo-*.rpm "$folder"/string-swap-demo-*.rpm.sha256 "
 log=$scratch/build.log
 status=0
 # Under no make, as deb.sh builds: one would pass its -s down and hide
-# every compile line from the log.
+# every compile line from the log. The source RPM keeps the spec as rpm
+# expands it, so %{_smp_mflags} is left to the shell, not this machine's
+# count of processors. Where /bin/sh is dash, rpm's brp-compress stops at
+# its first "read -d", and leaves the manual as it is.
+# shellcheck disable=SC2016 # $RPM_BUILD_NCPUS is rpmbuild's shell's
 (cd "$scratch/top" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR rpmbuild -ta --nodeps --noclean "${build_only[@]}" --define "_topdir $scratch/top" \
     --define "_rpmdir $scratch/out" --define "_srcrpmdir $scratch/out" \
+    --define '_smp_mflags -j"$RPM_BUILD_NCPUS"' --define '__brp_compress bash %{_rpmconfigdir}/brp-compress %{?_prefix}' \
     --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' "$name.tar.gz") >"$log" 2>&1 || status=$?
 shopt -s nullglob
 made=("$scratch"/out/*.rpm)
 shopt -u nullglob
 binary=
 for rpm in "${made[@]}"; do
-    [[ $rpm == *.src.rpm ]] || binary=$rpm
+    [[ $rpm == *.src.rpm || $(basename "$rpm") != "$name"-* ]] || binary=$rpm
 done
 if [ -n "$binary" ]; then
     cp "$log" "$folder/$(basename "$binary").build"
 else
     cp "$log" "$folder/$name.rpm.build"
 fi
-if [ "$status" -ne 0 ] || [ ${#made[@]} -ne 2 ] || [ -z "$binary" ]; then
+if [ "$status" -ne 0 ] || [ ${#made[@]} -ne 3 ] || [ -z "$binary" ]; then
     tail -n 40 "$log" >&2
-    echo "rpm.sh: rpmbuild exited with $status and made ${#made[@]} of the 2 packages (the RPM and the source RPM); its log: $folder/$(basename "${binary:-$name.rpm}").build" >&2
+    echo "rpm.sh: rpmbuild exited with $status and made ${#made[@]} of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: $folder/$(basename "${binary:-$name.rpm}").build" >&2
     exit 1
 fi
 for rpm in "${made[@]}"; do
@@ -93,6 +100,7 @@ done
 [ ${#build_only[@]} -eq 0 ] || exit 0
 binary=$folder/$(basename "$binary")
 source_rpm=$(echo "$folder"/*.src.rpm)
+debuginfo=$(echo "$folder"/string-swap-demo-debuginfo-*.rpm)
 
 failures=0
 fail() {
@@ -101,8 +109,8 @@ fail() {
 }
 
 echo "=== the build's log"
-# rpm 4.20 builds a folder deeper than 4.18.
-tests=$(find "$scratch/top/BUILD" -path '*/rpm-build/CTestTestfile.cmake' -printf '%h\n' -quit)
+# %cmake's folder, which rpm 4.20 builds a folder deeper than 4.18.
+tests=$(find "$scratch/top/BUILD" -path '*-build/CTestTestfile.cmake' -printf '%h\n' -quit)
 "$here/check-build-log" "$log" "${tests:-$scratch/top/BUILD}" || failures=$((failures + 1))
 
 echo "=== rpmlint"
@@ -112,17 +120,22 @@ grep -qE '^[[:space:]]*[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0
     fail "rpmlint finds errors or warnings in $(basename "$binary") or $(basename "$source_rpm")"
 
 echo "=== the RPMs' SHA-256 files"
-for rpm in "$binary" "$source_rpm"; do
+for rpm in "$binary" "$debuginfo" "$source_rpm"; do
     "$here/check-sha256" "$rpm" || failures=$((failures + 1))
 done
 
-echo "=== the RPM's files, against packaging/manifests/rpm.txt"
-"$here/check-manifest" "$here/manifests/rpm.txt" "$binary" || failures=$((failures + 1))
-
-echo "=== hardening-check"
 mkdir "$scratch/payload"
 (cd "$scratch/payload" && rpm2cpio "$binary" | cpio -idm --quiet)
-"$here/hardening-check" "$scratch/payload/usr/bin/string-swap-demo" "$(dpkg --print-architecture)" ||
+program=$scratch/payload/usr/bin/string-swap-demo
+
+echo "=== the RPM's files, against packaging/manifests/rpm.txt"
+# Its build-ID link is named by the program's own note.
+id=$(readelf -n "$program" | sed -n 's/^[[:space:]]*Build ID: //p')
+"$here/check-manifest" "$here/manifests/rpm.txt" "$binary" "BUILD_ID_DIR=${id:0:2}" "BUILD_ID_FILE=${id:2}" ||
+    failures=$((failures + 1))
+
+echo "=== hardening-check"
+"$here/hardening-check" "$program" "$(dpkg --print-architecture)" ||
     failures=$((failures + 1))
 
 echo "=== installed by rpm, run, and erased"

@@ -138,7 +138,7 @@ shift
 kinds=" $* "
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 2
-values=(VERSION=9.9.9 UNAME=fixture)
+values=(VERSION=9.9.9 UNAME=fixture BUILD_ID_DIR=00 BUILD_ID_FILE=fixture)
 # The values, as sed puts them in a manifest.
 placeholders=$(for value in "${values[@]}"; do printf 's/@%s@/%s/g;' "${value%%=*}" "${value#*=}"; done)
 failures=0 ran=0 cf_flag=""
@@ -154,10 +154,12 @@ package() {
         case $mode in
         d*) mkdir -p "tree/$path" ;;
         -*) mkdir -p "$(dirname "tree/$path")" && echo "$path" >"tree/$path" ;;
+        l*) mkdir -p "$(dirname "tree/$path")" && ln -s /dev/null "tree/$path" ;;
         esac
         case $mode in
         drwxr-xr-x | -rwxr-xr-x) chmod 0755 "tree/$path" ;;
         -rw-r--r--) chmod 0644 "tree/$path" ;;
+        lrwxrwxrwx) ;;
         *) echo "checkers.sh: no fixture for mode $mode" >&2; exit 2 ;;
         esac
         [ "$fault:$path" = "missing:$member" ] || echo "$path" >>list
@@ -585,6 +587,9 @@ lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STR
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": ""/|FAIL: the preset memcheck pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case memcheck is its own
 lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabihf /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabihf', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
 lint|packages|cmake/architectures.txt s/ aarch64 \(.\) aarch64-/  \1 aarch64-/|FAIL: @HERE@/copy/cmake/architectures.txt: the row arm64, column QEMU, is empty: write - for none
+lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  tmux$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks tmux, Fedora's name of tmux, which tests/process-cases.sh needs for tmux
+lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  strace$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks strace, Fedora's name of strace, which tests/process-cases.sh needs for strace
+lint|packages|tests/process-cases.sh s/need tmux tmux$/need tmux tmux-ng/|FAIL: tests/lint.sh gives no Fedora name of the Debian package tmux-ng, which tests/process-cases.sh needs for tmux
 lint|format||-
 lint|format|src/main.cpp s/^    /   /|FAIL: clang-format would change the formatting
 lint|shellcheck|packaging/check-sha256 s/cp "$1" "$1.sha256"/cp $1 "$1.sha256"/|FAIL: shellcheck has findings

@@ -34,7 +34,8 @@
 #                                         each Debian package that a test names for its
 #                                         tool (need TOOL PACKAGE) is on an apt line of
 #                                         the README or the workflows, and but for
-#                                         Windows' in debian/control's Build-Depends; each
+#                                         Windows' in debian/control's Build-Depends and
+#                                         by Fedora's names in the RPM's BuildRequires; each
 #                                         row of cmake/architectures.txt but amd64 has
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row; each
@@ -446,7 +447,7 @@ packages)
     # its tool ("need TOOL PACKAGE", tests/harness.sh) is on the README's or
     # the workflows' apt lines, and, unless only Windows' run or the lint
     # preset's needs it (PACKAGE@windows, PACKAGE@lint), a build dependency
-    # of the Debian package's tests.
+    # of the Debian package's tests and, by its Fedora names, of the RPM's.
     [ $# -eq 2 ] || harness_error "usage: tests/lint.sh packages SOURCE_DIR"
     control=packaging/debian/control
     [ -f "$control" ] || harness_error "no $control"
@@ -525,6 +526,21 @@ packages)
     else
         echo "dpkg-buildflags $(dpkg-query -W -f='${Version}' dpkg-dev 2>/dev/null) gives no control-flow flag to any architecture: CF_FLAG is held where dpkg 1.22 or later lints"
     fi
+    # The RPM's BuildRequires hold the same tools by Fedora's names: the
+    # Fedora packages of each Debian one that a test of the packages' builds
+    # names.
+    spec=packaging/rpm/string-swap-demo.spec
+    requires=$(sed -nE 's/^BuildRequires:[[:space:]]+([^[:space:]]+).*$/\1/p' "$spec")
+    declare -A fedora=(
+        [gdb]=gdb
+        [libc-l10n]=glibc-langpack-de
+        [locales]="glibc-langpack-de glibc-langpack-tr"
+        [mandoc]=mandoc
+        [strace]=strace
+        [tmux]=tmux
+        [valgrind]=valgrind
+    )
+    declare -A wanted=()
     needs=$(grep -HnE '^[[:space:]]+need [^ ]+ [^ ]+$' tests/*.sh) || harness_error "no test names a tool"
     while IFS=: read -r file line tool package; do
         read -r _ tool package <<<"$tool"
@@ -534,7 +550,19 @@ packages)
             fail "$control's Build-Depends lacks $package, for $tool ($file:$line)"
         grep -qxF "${package%@*}" <<<"$listed" ||
             fail "neither the README nor packaging/workflow-packages.txt installs ${package%@*}, for $tool ($file:$line)"
+        [[ $package != *@* ]] || continue
+        if [ -z "${fedora[$package]:-}" ]; then
+            fail "tests/lint.sh gives no Fedora name of the Debian package $package, which $file needs for $tool"
+            continue
+        fi
+        for name in ${fedora[$package]}; do
+            : "${wanted[$name]:="$package, which $file needs for $tool"}"
+        done
     done <<<"$needs"
+    # Each once, however many tests need it.
+    for name in "${!wanted[@]}"; do
+        grep -qxF "$name" <<<"$requires" || fail "$spec's BuildRequires lacks $name, Fedora's name of ${wanted[$name]}"
+    done
     ;;
 fixtures)
     # A checker that no fixture holds can be weakened unseen. The checkers:
