@@ -2,17 +2,19 @@
 # Makes the Windows Installer package of the Windows zip's files, with
 # packaging/windows/string-swap-demo.wxs, and its SHA-256 file beside it.
 #
-# usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake
+# usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D VENDOR=TEXT -D DESCRIPTION=TEXT -D OUTPUT=FILE.msi -P packaging/msi.cmake
 #   run in a folder it may work in (msi/, which stays only on a failure); the times come
 #   from SOURCE_DATE_EPOCH, where it is set. VERSION is the product's, so
-#   that one zip gives the packages of two versions.
+#   that one zip gives the packages of two versions; VENDOR and DESCRIPTION
+#   are what Add/Remove Programs shows as its contact and comments.
 # exit status: 0 made, 1 refused (FATAL_ERROR: misuse, a tool missing, a zip
-#   without one top folder, or a file of the zip that the .wxs lacks).
+#   without one top folder, a file of the zip that the .wxs lacks, or an exe
+#   without a version resource).
 cmake_minimum_required(VERSION 3.25)
-foreach(name ZIP VERSION OUTPUT)
+foreach(name ZIP VERSION VENDOR DESCRIPTION OUTPUT)
   if(NOT DEFINED ${name})
     # As it stands: a FATAL_ERROR's text is reflowed.
-    message(NOTICE "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D OUTPUT=FILE.msi -P packaging/msi.cmake")
+    message(NOTICE "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D VENDOR=TEXT -D DESCRIPTION=TEXT -D OUTPUT=FILE.msi -P packaging/msi.cmake")
     message(FATAL_ERROR "msi.cmake: ${name} is not set")
   endif()
 endforeach()
@@ -47,6 +49,22 @@ foreach(member IN LISTS members)
   endif()
 endforeach()
 
+# Windows Installer replaces a versioned file by its version, the one in
+# its VS_FIXEDFILEINFO, which wixl does not read: the File table is given
+# it below. VS_VERSIONINFO's key, L"VS_VERSION_INFO", padded to 32 bits,
+# then the fixed part's signature and structure version; the file version
+# follows, major.minor and build.revision, 16-bit little-endian halves.
+file(READ "${top}/string-swap-demo.exe" exe HEX)
+string(REGEX MATCH "560053005f00560045005200530049004f004e005f0049004e0046004f0000000000bd04effe00000100(..)(..)(..)(..)(..)(..)(..)(..)"
+  fixed "${exe}")
+if(fixed STREQUAL "")
+  message(FATAL_ERROR "string-swap-demo.exe in ${ZIP} has no version resource, without which Windows Installer cannot tell a newer one")
+endif()
+math(EXPR major "0x${CMAKE_MATCH_4}${CMAKE_MATCH_3}")
+math(EXPR minor "0x${CMAKE_MATCH_2}${CMAKE_MATCH_1}")
+math(EXPR build "0x${CMAKE_MATCH_8}${CMAKE_MATCH_7}")
+math(EXPR revision "0x${CMAKE_MATCH_6}${CMAKE_MATCH_5}")
+
 # The product code follows the version, the package code the inputs; both
 # are name-based, in the upgrade code's namespace.
 string(REGEX MATCH "UpgradeCode=\"([-0-9a-f]+)\"" _ "${source}")
@@ -54,7 +72,7 @@ set(upgrade_code "${CMAKE_MATCH_1}")
 string(UUID product_code NAMESPACE "${upgrade_code}" NAME "string-swap-demo ${VERSION}" TYPE SHA1 UPPER)
 file(SHA256 "${ZIP}" zip_sum)
 file(SHA256 "${wxs}" wxs_sum)
-string(UUID package_code NAMESPACE "${upgrade_code}" NAME "${VERSION} ${zip_sum} ${wxs_sum}" TYPE SHA1 UPPER)
+string(UUID package_code NAMESPACE "${upgrade_code}" NAME "${VERSION} ${VENDOR} ${DESCRIPTION} ${zip_sum} ${wxs_sum}" TYPE SHA1 UPPER)
 # SOURCE_DATE_EPOCH's, where it is set.
 string(TIMESTAMP saved "%Y/%m/%d %H:%M:%S" UTC)
 
@@ -62,7 +80,7 @@ string(TIMESTAMP saved "%Y/%m/%d %H:%M:%S" UTC)
 get_filename_component(folder "${top}" NAME)
 execute_process(
   COMMAND "${WIXL}" --arch x86 -D "Version=${VERSION}" -D "ProductCode=${product_code}"
-          -D "SourceDir=files/${folder}" -o package.msi "${wxs}"
+          -D "Vendor=${VENDOR}" -D "Description=${DESCRIPTION}" -D "SourceDir=files/${folder}" -o package.msi "${wxs}"
   WORKING_DIRECTORY "${work}"
   COMMAND_ERROR_IS_FATAL ANY)
 
@@ -86,9 +104,18 @@ file(READ "${work}/tables/_SummaryInformation.idt" summary)
 string(REGEX REPLACE "\n9\t[^\r\n]*" "\n9\t{${package_code}}" summary "${summary}")
 string(REGEX REPLACE "\n(12|13)\t[^\r\n]*" "\n\\1\t${saved}" summary "${summary}")
 file(WRITE "${work}/tables/_SummaryInformation.idt" "${summary}")
+# The program's version in its row (Version is the fifth column), and no
+# hash, which only an unversioned file has.
+file(READ "${work}/tables/File.idt" files)
+string(REGEX REPLACE "\nProgram\t([^\t]*\t[^\t]*\t[^\t]*)\t[^\t]*\t" "\nProgram\t\\1\t${major}.${minor}.${build}.${revision}\t"
+  files "${files}")
+file(WRITE "${work}/tables/File.idt" "${files}")
+file(READ "${work}/tables/MsiFileHash.idt" hashes)
+string(REGEX REPLACE "\nProgram\t[^\n]*" "" hashes "${hashes}")
+file(WRITE "${work}/tables/MsiFileHash.idt" "${hashes}")
 execute_process(
   COMMAND "${MSIBUILD}" "${work}/package.msi" -i Environment.idt -i InstallExecuteSequence.idt
-          -i _SummaryInformation.idt
+          -i _SummaryInformation.idt -i File.idt -i MsiFileHash.idt
   WORKING_DIRECTORY "${work}/tables"
   COMMAND_ERROR_IS_FATAL ANY)
 

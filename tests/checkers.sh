@@ -401,9 +401,16 @@ GPG
         rpm=$(fixture_rpm string-swap-demo) || { echo "checkers.sh: cannot make the rpm-install fixture" >&2; exit 2; }
         check "$rpm"
     elif [ "$kind" = msi-build ]; then
-        # The zip of packaging/manifests/zip.txt, with FAULT, made a package.
+        # The zip of packaging/manifests/zip.txt, with FAULT, made a package;
+        # its exe a version resource's key and fixed part, of 9.9.9.0, but
+        # where FAULT is unversioned.
         zip=$(package zip "$fault" "$member") || exit 2
-        mkdir -p msi-build && (cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D OUTPUT="$PWD/fixture.msi")
+        resource='V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0\0\0\0\0\275\004\357\376\0\0\001\0\011\0\011\0\0\0\011\0'
+        # shellcheck disable=SC2016 # expanded by that sh
+        [ "$fault" = unversioned ] ||
+            repack "${zip##*/}" sh -c 'printf "$1" >string-swap-demo.exe' sh "$resource" || exit 2
+        mkdir -p msi-build && (cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture \
+            -D DESCRIPTION=fixture -D OUTPUT="$PWD/fixture.msi")
     elif [ "$kind" = dist ]; then
         # A clone of one commit, whose NEWS.md opens with MEMBER.
         rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
@@ -511,11 +518,11 @@ tarball|missing|string-swap-demo-9.9.9-Linux-fixture/share/man/man1/string-swap-
 tarball|mode|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md as -rw------- 0/0, and packaging/manifests/tarball.txt names it as -rw-r--r-- 0/0
 zip|none||-
 zip|extra|string-swap-demo-9.9.9-win32/extra|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/extra, which packaging/manifests/zip.txt does not name
-zip|missing|string-swap-demo-9.9.9-win32/LICENSE|FAIL: packaging/manifests/zip.txt names string-swap-demo-9.9.9-win32/LICENSE, which string-swap-demo-9.9.9-win32.zip does not hold
+zip|missing|string-swap-demo-9.9.9-win32/LICENSE.txt|FAIL: packaging/manifests/zip.txt names string-swap-demo-9.9.9-win32/LICENSE.txt, which string-swap-demo-9.9.9-win32.zip does not hold
 zip|mode|string-swap-demo-9.9.9-win32/string-swap-demo.exe|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/string-swap-demo.exe as -rw------- -, and packaging/manifests/zip.txt names it as -rwxr-xr-x -
 msi|none||-
 msi|extra|ProgramFilesFolder/string-swap-demo/extra|FAIL: fixture.msi holds ProgramFilesFolder/string-swap-demo/extra, which packaging/manifests/msi.txt does not name
-msi|missing|ProgramFilesFolder/string-swap-demo/LICENSE|FAIL: packaging/manifests/msi.txt names ProgramFilesFolder/string-swap-demo/LICENSE, which fixture.msi does not hold
+msi|missing|ProgramFilesFolder/string-swap-demo/LICENSE.txt|FAIL: packaging/manifests/msi.txt names ProgramFilesFolder/string-swap-demo/LICENSE.txt, which fixture.msi does not hold
 msi|mode|ProgramFilesFolder/string-swap-demo/string-swap-demo.exe|FAIL: fixture.msi holds ProgramFilesFolder/string-swap-demo/string-swap-demo.exe as Other -, and packaging/manifests/msi.txt names it as Program -
 rpm|none||-
 rpm|extra|/usr/share/doc/string-swap-demo/extra|FAIL: fixture-1-1.noarch.rpm holds /usr/share/doc/string-swap-demo/extra, which packaging/manifests/rpm.txt does not name
@@ -545,7 +552,7 @@ release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-Linux-s390x.buildinfo|F
 release|a .buildinfo fewer|rm string-swap-demo-@VERSION@-win32.buildinfo|FAIL: string-swap-demo-@VERSION@-win32.zip has no .buildinfo beside it, as the README promises
 release|a wrong .sha256|sed -i -E 's/^[0-9a-f]{64}/0000000000000000000000000000000000000000000000000000000000000000/' string-swap-demo-@VERSION@-win32.msi.sha256|FAIL: string-swap-demo-@VERSION@-win32.msi is not what its .sha256 says
 release|a .buildinfo of garbage|echo garbage >string-swap-demo-@VERSION@-Linux-x86_64.buildinfo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.buildinfo does not give string-swap-demo-@VERSION@-Linux-x86_64.tar.gz's SHA-256 and size
-release|the zip without NEWS.md|repack string-swap-demo-@VERSION@-win32.zip rm NEWS.md|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
+release|the zip without NEWS.txt|repack string-swap-demo-@VERSION@-win32.zip rm NEWS.txt|FAIL: string-swap-demo-@VERSION@-win32.zip holds LICENSE README THIRD-PARTY-NOTICES string-swap-demo.exe, and the README promises the exe and LICENSE NEWS README THIRD-PARTY-NOTICES
 release|a Linux archive with a document more|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz touch share/doc/string-swap-demo/extra|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/doc/string-swap-demo/extra share/man/man1/string-swap-demo.1, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 release|a Linux archive with its manual page gzipped|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz gzip -n share/man/man1/string-swap-demo.1|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz holds bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1.gz, and the README promises bin/string-swap-demo share/doc/string-swap-demo/LICENSE share/doc/string-swap-demo/NEWS share/doc/string-swap-demo/README share/doc/string-swap-demo/THIRD-PARTY-NOTICES share/man/man1/string-swap-demo.1
 release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz cp /bin/true bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program has an interpreter, and the README promises it static
@@ -630,6 +637,7 @@ rpm-install|a failed write unreported|sed -i 's/exit 1$/exit 0/' tree/usr/bin/st
 rpm-install|a folder it does not own|sed -i '/^\/usr\/share\/fixture$/d' list|FAIL: erased, the RPM leaves the folder changed: ./usr/share/fixture
 msi-build|none||-
 msi-build|extra|string-swap-demo-9.9.9-win32/extra|@ROOT@/packaging/windows/string-swap-demo.wxs has no File for extra, which @HERE@/string-swap-demo-9.9.9-win32.zip holds
+msi-build|unversioned||string-swap-demo.exe in @HERE@/string-swap-demo-9.9.9-win32.zip has no version resource, without which Windows Installer cannot tell a newer one
 dist|none|## 9.9.9|-
 dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here

@@ -230,7 +230,7 @@ case_package() { # any: process,package
         need gdb gdb
     fi
     require_env PACKAGED_PROGRAM NM
-    local archives top
+    local archives top lf
     run_cpack "$PWD/packages" || return
     shopt -s nullglob
     archives=(packages/*.zip packages/*.tar.gz)
@@ -269,10 +269,15 @@ case_package() { # any: process,package
             fail "no $PACKAGED_PROGRAM in the archive"
             return
         }
+        # Its documents as Windows users open them (zip.txt gives their .txt names).
+        lf=$(cd "${top[0]}" && find . -type f ! -name '*.exe' -exec grep -lav $'\r$' {} + | sort | paste -sd ' ')
+        [ -z "$lf" ] || fail "these have a line that ends in LF alone, not CR LF: $lf"
     fi
 
     require_env PACKAGED_NOTICES
-    expect_notices "${top[0]}/$PACKAGED_NOTICES"
+    # Read as the Unix text it was made as, CR LF or not.
+    sed 's/\r$//' "${top[0]}/$PACKAGED_NOTICES" >notices 2>/dev/null || : >notices
+    expect_notices notices
 
     # Symbols stay in the build tree for debugging and are left out of the package.
     [ -n "$("$NM" "$program" 2>/dev/null)" ] || fail "the built program has no symbols"

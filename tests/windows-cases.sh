@@ -190,42 +190,87 @@ delivered $((${#lines[1]} + 1))
 "
 }
 
+# file_version EXE: EXE's file version, A.B.C.D, from the fixed part of its
+# version resource (the little-endian halves after its signature), which
+# Windows Installer compares.
+file_version() {
+    local major minor build revision
+    read -r minor major revision build < <(wrestool -x --raw --type=16 "$1" 2>/dev/null | od -An -v -tx1 |
+        tr -d ' \n' | sed -nE 's/^.*bd04effe00000100(....)(....)(....)(....).*$/\1 \2 \3 \4/p')
+    [ -n "$build" ] || return
+    printf '%d.%d.%d.%d\n' "0x${major:2}${major:0:2}" "0x${minor:2}${minor:0:2}" "0x${build:2}${build:0:2}" \
+        "0x${revision:2}${revision:0:2}"
+}
+
 # The Windows Installer package that cpack makes beside the zip, in a
-# Windows of its own: it holds what its manifest names, installs the
-# program per machine into Program Files and onto PATH, is replaced by a
-# newer version's package (made from the same zip) with one entry left,
-# and is removed without a trace.
+# Windows of its own: it holds what its manifest names, its exe as a
+# versioned file, and what Add/Remove Programs shows; installs the program
+# per machine into Program Files and onto PATH, and the documents as
+# Windows users open them; is replaced by a newer version's package (made
+# from the same zip, its exe's file version a newer one) with one
+# entry and the newer exe left; and is removed without a trace.
 case_msi() { # windows: package,windows
     need wixl wixl@windows
     need msibuild msitools@windows
     need msiinfo msitools@windows
-    require_env CMAKE WINESERVER VERSION
-    local msi major minor patch newer
+    need wrestool icoutils@windows
+    need unzip unzip@windows
+    need zip zip@windows
+    require_env CMAKE WINESERVER VERSION VENDOR DESCRIPTION
+    local msi major minor patch newer exe offset properties package want got
     run_cpack "$PWD/packages" || return
     msi=packages/string-swap-demo-$VERSION-win32.msi
     [ -f "$msi" ] || { fail "cpack made no $(basename "$msi"): $(ls packages)"; return; }
     "$here/../packaging/check-sha256" "$msi" || fail "$(basename "$msi"): its SHA-256 file does not vouch for it"
     "$here/../packaging/check-manifest" "$here/../packaging/manifests/msi.txt" "$msi" "VERSION=$VERSION" ||
         fail "$(basename "$msi") does not hold what msi.txt names (above)"
+    properties=$(msiinfo export "$msi" Property | tr -d '\r')
+    grep -qxF "ARPCOMMENTS	$DESCRIPTION" <<<"$properties" || fail "$(basename "$msi"): its ARPCOMMENTS is not the project's description"
+    grep -qxF "ARPCONTACT	$VENDOR" <<<"$properties" || fail "$(basename "$msi"): its ARPCONTACT is not the vendor, $VENDOR"
+    ! grep -E '^ARP(URL|HELPLINK)' <<<"$properties" || fail "$(basename "$msi") gives a URL (above), and the project publishes none"
     IFS=. read -r major minor patch <<<"$VERSION"
     newer=$major.$minor.$((patch + 1))
-    (cd packages && "$CMAKE" -D "ZIP=$PWD/string-swap-demo-$VERSION-win32.zip" -D "VERSION=$newer" \
-        -D "OUTPUT=$PWD/newer.msi" -P "$here/../packaging/msi.cmake") >newer.log 2>&1 ||
+    # The newer version's zip: its exe's fixed file version, the two
+    # little-endian words after the signature, made the newer one's with a
+    # revision 1, which no product version has: the File row's can then
+    # come only from the file.
+    rm -rf newer
+    unzip -q -d newer "packages/string-swap-demo-$VERSION-win32.zip" || harness_error "cannot unpack the zip"
+    exe=$(echo newer/*/string-swap-demo.exe)
+    offset=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe\x00\x00\x01\x00' "$exe" | head -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || harness_error "$exe has no VS_FIXEDFILEINFO"
+    printf '%b' "$(printf '\\x%02x\\x00' "$minor" "$major" 1 "$((patch + 1))")" |
+        dd of="$exe" bs=1 seek=$((offset + 8)) conv=notrunc status=none || harness_error "cannot write $exe"
+    (cd newer && zip -q -X -r ../packages/newer.zip .) || harness_error "cannot make newer.zip"
+    (cd packages && "$CMAKE" -D "ZIP=$PWD/newer.zip" -D "VERSION=$newer" -D "VENDOR=$VENDOR" \
+        -D "DESCRIPTION=$DESCRIPTION" -D "OUTPUT=$PWD/newer.msi" -P "$here/../packaging/msi.cmake") >newer.log 2>&1 ||
         { cat newer.log >&2; harness_error "packaging/msi.cmake cannot make a $newer package"; }
+    # Each package's exe is versioned: its File row gives its file version,
+    # and MsiFileHash, which is for unversioned files, has no row of it.
+    while read -r package want; do
+        got=$(msiinfo export "$package" File | tr -d '\r' | awk -F '\t' '$1 == "Program" { print $5 }')
+        [ "$got" = "$want" ] || fail "$(basename "$package"): the exe's File row gives the version '$got', not its file version $want"
+        ! msiinfo export "$package" MsiFileHash | grep -q '^Program	' ||
+            fail "$(basename "$package"): the exe has a row in MsiFileHash, as an unversioned file"
+    done <<EOF
+$msi $VERSION.0
+packages/newer.msi $newer.1
+EOF
     export WINEPREFIX=$PWD/prefix
     bash "$here/wine-prefix.sh" "${runner[0]}" >prefix.log 2>&1 ||
         { cat prefix.log >&2; harness_error "cannot make a Wine prefix in $WINEPREFIX"; }
     # A harness error too leaves nothing running.
     trap 'bash "$here/wine-stop.sh" "$WINESERVER"' EXIT
-    msi_life "$msi" packages/newer.msi
+    msi_life "$msi" packages/newer.msi "$newer.1"
     bash "$here/wine-stop.sh" "$WINESERVER" || fail "the wineserver of $WINEPREFIX did not stop cleanly"
     trap - EXIT
 }
 
-# msi_life PACKAGE NEWER: PACKAGE installed, NEWER over it, then removed.
+# msi_life PACKAGE NEWER NEWER_VERSION: PACKAGE installed, NEWER over it,
+# leaving its exe, of NEWER_VERSION, then removed.
 msi_life() {
     local environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
-    local before folder unix entries code
+    local before folder unix entries code got lf
     # path_folders: the system PATH's folders, one a line.
     path_folders() {
         "${runner[@]}" reg query "$environment" /v PATH | tr -d '\r' |
@@ -248,6 +293,9 @@ msi_life() {
     expect_status "msiexec /i $(basename "$1") /qn" $? 0
     check_normal "the installed program" "${runner[@]}" "$folder\\string-swap-demo.exe"
     grep -qxF "$folder\\" <<<"$(path_folders)" || fail "the system PATH does not name $folder\\ after the install"
+    # The documents as Windows users open them (msi.txt gives their .txt names).
+    lf=$(cd "$unix" && find . -type f ! -name '*.exe' -exec grep -lav $'\r$' {} + | sort | paste -sd ' ')
+    [ -z "$lf" ] || fail "installed, these have a line that ends in LF alone, not CR LF: $lf"
     code=$(msiinfo export "$2" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
 
     "${runner[@]}" msiexec /i "$2" /qn
@@ -256,6 +304,8 @@ msi_life() {
     [ "$entries" = "$code" ] || fail "after the newer version's install, the installed products are '$entries', not its $code alone"
     [ "$(path_folders | grep -cxF "$folder\\")" = 1 ] || fail "the system PATH does not name $folder\\ once after the upgrade"
     check_normal "the upgraded program" "${runner[@]}" "$folder\\string-swap-demo.exe"
+    got=$(file_version "$unix/string-swap-demo.exe")
+    [ "$got" = "$3" ] || fail "after the newer version's install, the exe's file version is '$got', not the newer $3"
 
     "${runner[@]}" msiexec /x "$2" /qn
     expect_status "msiexec /x $(basename "$2") /qn" $? 0
