@@ -484,14 +484,21 @@ packages)
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
+    need jq jq@lint
     # A case labelled with a preset's name is that preset's own test: the
     # preset pins its skips, and not that case, so that it fails there
     # whenever it skips.
     while IFS='|' read -r name labels; do
         for label in ${labels//,/ }; do
             grep -qxF "configure $label" <<<"$presets" || continue
-            skips=$(LC_ALL=C "${CMAKE:-cmake}" --preset "$label" -N 2>/dev/null |
-                sed -n 's/^  STRING_SWAP_DEMO_EXPECTED_SKIPS="\(.*\)"$/\1/p')
+            # As CMake resolves it: the preset's own, or its first parent's
+            # that has one. (CMake 4 prints no preset's variables under -N.)
+            skips=$(jq -r --arg name "$label" '. as $root | def skips($n):
+                ($root.configurePresets[] | select(.name == $n)) as $p
+                | if ($p.cacheVariables // {}) | has("STRING_SWAP_DEMO_EXPECTED_SKIPS")
+                  then $p.cacheVariables.STRING_SWAP_DEMO_EXPECTED_SKIPS
+                  else [($p.inherits // []) | if type == "string" then . else .[] end | skips(.)] | map(select(. != null)) | first
+                  end; skips($name) // ""' CMakePresets.json) || harness_error "jq cannot read CMakePresets.json"
             [ -n "$skips" ] || fail "the preset $label pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case $name is its own"
             [[ " $skips " != *" $name "* ]] || fail "the preset $label skips the case $name, its own (labelled $label)"
         done
