@@ -558,7 +558,7 @@ release|a Linux archive with its manual page gzipped|repack string-swap-demo-@VE
 release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz cp /bin/true bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program has an interpreter, and the README promises it static
 release|an msi per user|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i '/^ALLUSERS\t/d' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ALLUSERS is not 1: it installs per user, and the README promises per machine
 release|a windowed exe|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --subsystem windows string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a console program
-release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
+release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE.txt string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
