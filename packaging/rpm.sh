@@ -67,10 +67,11 @@ rm -f "$folder"/string-swap-demo-*.rpm "$folder"/string-swap-demo-*.rpm.sha256 "
 log=$scratch/build.log
 status=0
 # Under no make, as deb.sh builds: one would pass its -s down and hide
-# every compile line from the log. The source RPM keeps the spec as rpm
-# expands it, so %{_smp_mflags} is left to the shell, not this machine's
-# count of processors. Where /bin/sh is dash, rpm's brp-compress stops at
-# its first "read -d", and leaves the manual as it is.
+# every compile line from the log. The source RPM keeps
+# string-swap-demo.spec as rpm expands it, so %{_smp_mflags} is left to
+# the shell, not this machine's count of processors. Where /bin/sh is
+# dash, rpm's brp-compress stops at its first "read -d", and leaves the
+# manual as it is.
 # shellcheck disable=SC2016 # $RPM_BUILD_NCPUS is rpmbuild's shell's
 (cd "$scratch/top" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR rpmbuild -ta --nodeps --noclean "${build_only[@]}" --define "_topdir $scratch/top" \
     --define "_rpmdir $scratch/out" --define "_srcrpmdir $scratch/out" \

@@ -418,8 +418,8 @@ GPG
             git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
         check -D GIT=git -D GZIP=gzip -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
     elif [ "$kind" = deb-sh ] || [ "$kind" = rpm-sh ]; then
-        # A source release of a changelog and a spec alone, at MEMBER's
-        # version (the spec's without its Debian revision).
+        # A source release of a Debian changelog and string-swap-demo.spec
+        # alone, at MEMBER's version (the .spec's without its Debian revision).
         tree=source-release/string-swap-demo-9.9.9
         rm -rf source-release && mkdir -p "$tree/packaging/debian" "$tree/packaging/rpm" || exit 2
         printf '%s\n' "string-swap-demo ($member) unstable; urgency=medium" '' '  * Fixture.' '' \
