@@ -93,7 +93,7 @@ make_cases() {
 
 # judge_cases FOLDER: the README's line in each of FOLDER's three folders.
 judge_cases() {
-    local folder=$1 line out kind listed
+    local folder=$1 line out kind listed file
     command -v sqv >/dev/null || { echo "sqv is not installed: the README's line cannot run (Debian package sqv)" >&2; exit 2; }
     line=$(grep -E '^sqv --keyring CLONE/KEYS ' "$readme") || { echo "README.md shows no sqv line" >&2; exit 2; }
     line=${line//CLONE\/KEYS/\"\$clone\/KEYS\"}
@@ -109,6 +109,11 @@ judge_cases() {
             [ "$status" -eq 0 ] || fail "the README's line refuses a release signed by the key in KEYS: $(tr '\n' ' ' <"$out")"
             grep -qxF "$(cat "$folder/fingerprint")" "$out" || fail "the README's line does not print the fingerprint of the key that signed"
             [ "$(grep -c ': OK$' "$out")" -eq "$listed" ] || fail "the README's line checked not every one of the $listed files listed"
+            for file in "$folder/signed"/*; do
+                case $file in *.sha256 | */SHA256SUMS | */SHA256SUMS.asc) continue ;; esac
+                grep -qxF "$(basename "$file")" <<<"$(sed 's/^[0-9a-f]*  //' "$folder/signed/SHA256SUMS")" ||
+                    fail "SHA256SUMS does not list $(basename "$file")"
+            done
             ;;
         forged | altered)
             [ "$status" -ne 0 ] || fail "the README's line passes the $kind release"
@@ -161,9 +166,11 @@ deb=$(readme_line '`sudo apt install \./string-swap-demo_[^`]*`')
 (cd "$downloads" && bash -c "${deb/sudo apt install/apt-get install --simulate}") >"$work/out" 2>&1
 grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||
     fail "the README's .deb line, in a folder of the whole release: $(grep -E '^(E|Inst)' "$work/out" | tr '\n' ' ')"
-install=$(readme_line '^sudo tar -xzf string-swap-demo-.*-C /usr/local$')
-remove=$(grep -A1 -xF -- "$(grep -E '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme")" "$readme" | sed -n 2p)
-remove=${remove//VERSION/$version}
+# The archive's install line, and its removal line below it.
+install=$(grep -E -A1 '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme") ||
+    { echo "README.md shows no line that installs the archive in /usr/local" >&2; exit 2; }
+remove=$(sed -n 2p <<<"${install//VERSION/$version}")
+install=$(sed -n 1p <<<"${install//VERSION/$version}")
 # shellcheck source=tests/expected-output.sh
 . tests/expected-output.sh
 # A private /usr/local, with this machine's folders and links, for the
