@@ -74,6 +74,14 @@ require_env() {
     done
 }
 
+# expect_crlf LABEL FOLDER: FOLDER's documents, every file but the .exe,
+# end each line with CR LF, as Windows users open them.
+expect_crlf() {
+    local lf
+    lf=$(cd "$2" && find . -type f ! -name '*.exe' -exec grep -lav $'\r$' {} + | sort | paste -sd ' ')
+    [ -z "$lf" ] || fail "${1:+$1, }these have a line that ends in LF alone, not CR LF: $lf"
+}
+
 # expect_bytes LABEL FILE BYTES: FILE holds exactly BYTES.
 expect_bytes() {
     printf '%s' "$3" >expected.bin || harness_error "cannot write expected.bin"

@@ -230,7 +230,7 @@ case_package() { # any: process,package
         need gdb gdb
     fi
     require_env PACKAGED_PROGRAM NM
-    local archives top lf
+    local archives top
     run_cpack "$PWD/packages" || return
     shopt -s nullglob
     archives=(packages/*.zip packages/*.tar.gz)
@@ -270,8 +270,7 @@ case_package() { # any: process,package
             return
         }
         # Its documents as Windows users open them (zip.txt gives their .txt names).
-        lf=$(cd "${top[0]}" && find . -type f ! -name '*.exe' -exec grep -lav $'\r$' {} + | sort | paste -sd ' ')
-        [ -z "$lf" ] || fail "these have a line that ends in LF alone, not CR LF: $lf"
+        expect_crlf "" "${top[0]}"
     fi
 
     require_env PACKAGED_NOTICES

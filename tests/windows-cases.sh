@@ -270,7 +270,7 @@ EOF
 # leaving its exe, of NEWER_VERSION, then removed.
 msi_life() {
     local environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
-    local before folder unix entries code got lf
+    local before folder unix entries code got
     # path_folders: the system PATH's folders, one a line.
     path_folders() {
         "${runner[@]}" reg query "$environment" /v PATH | tr -d '\r' |
@@ -294,8 +294,7 @@ msi_life() {
     check_normal "the installed program" "${runner[@]}" "$folder\\string-swap-demo.exe"
     grep -qxF "$folder\\" <<<"$(path_folders)" || fail "the system PATH does not name $folder\\ after the install"
     # The documents as Windows users open them (msi.txt gives their .txt names).
-    lf=$(cd "$unix" && find . -type f ! -name '*.exe' -exec grep -lav $'\r$' {} + | sort | paste -sd ' ')
-    [ -z "$lf" ] || fail "installed, these have a line that ends in LF alone, not CR LF: $lf"
+    expect_crlf installed "$unix"
     code=$(msiinfo export "$2" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
 
     "${runner[@]}" msiexec /i "$2" /qn
