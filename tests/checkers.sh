@@ -673,8 +673,8 @@ int main(int argc, char **argv) {
 }
 EOF
 
-# program KIND NAME LINK FLAG...: NAME built from program.cpp by cxx, with
-# every protection but those FLAGs turn off, LINK (pie, static-pie, static or
+# program KIND NAME LINK FLAG...: NAME built from program.cpp, with every
+# protection but those FLAGs turn off, LINK (pie, static-pie, static or
 # fixed, for elf) deciding how; NAME.built keeps its symbols, NAME is
 # stripped, NAME.o is its object and NAME.starts the start files the link
 # took, for the control-flow note's exemption.
@@ -696,10 +696,10 @@ program() {
         esac
     fi
     # shellcheck disable=SC2086 # the compiler and its flags, a word each
-    if ! { "$cxx" "${flags[@]}" "$@" -c program.cpp -o "$name.o" &&
-        "$cxx" "${flags[@]}" "$@" "$name.o" -o "$name.built" -Wl,--trace >"$name.trace" &&
-        "$strip" -o "$name" "$name.built"; }; then
-        echo "checkers.sh: $cxx cannot build the fixture $name" >&2
+    if ! { "$CXX" "${flags[@]}" "$@" -c program.cpp -o "$name.o" &&
+        "$CXX" "${flags[@]}" "$@" "$name.o" -o "$name.built" -Wl,--trace >"$name.trace" &&
+        "$STRIP" -o "$name" "$name.built"; }; then
+        echo "checkers.sh: $CXX cannot build the fixture $name" >&2
         exit 2
     fi
     grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" >"$name.starts"
@@ -725,18 +725,17 @@ if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
 fi
 while IFS='|' read -r kind name link flags options want; do
     [[ $kinds == *" $kind "* ]] || continue
-    cxx=$CXX strip=$STRIP objdump=${OBJDUMP:?} readelf=${READELF:-}
     [[ -n $cf_flag || "$flags$options$want" != *@CF_* ]] || continue
     ran=$((ran + 1))
     flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
     [ "$kind" != pe ] || name=$name.exe
     # shellcheck disable=SC2086 # the row's flags, a word each
     program "$kind" "$name" "$link" $flags
-    options=${options//@CXX@/$cxx}
-    args=(--built "$name.built" --strip "$strip" --objdump "$objdump" --objects "$name.o"
+    options=${options//@CXX@/$CXX}
+    args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
     if [ "$kind" != pe ]; then
-        args+=(--readelf "${readelf:?READELF must name the build\'s readelf}" --pie ON)
+        args+=(--readelf "${READELF:?READELF must name the build\'s readelf}" --pie ON)
     else
         args+=(--headers "${HEADERS:?HEADERS must name the C library\'s header folders}")
     fi
