@@ -118,6 +118,16 @@ grep -q 'file format pei-i386' <<<"$headers" || fail "$(basename "$zip"): the ex
 grep -qE '^Subsystem[[:space:]]+0*3[[:space:]]' <<<"$headers" || fail "$(basename "$zip"): the exe is not a console program"
 grep -q '\.debug_' <<<"$(i686-w64-mingw32-objdump -h "$exe")" && fail "$(basename "$zip"): the exe keeps its debug information, and the README promises it stripped"
 
+# Unsigned, as the README says: the exe's security directory is empty,
+# and the .msi has no signature stream.
+[[ $readme == *"The .exe and the .msi carry no Authenticode signature"* ]] ||
+    { echo "README.md no longer says whether the .exe and the .msi are signed" >&2; exit 2; }
+grep -qE '^Entry 4 0+ 0+ Security Directory' <<<"$headers" ||
+    fail "$(basename "$zip"): the exe carries an Authenticode signature, and the README says it has none"
+streams=$(msiinfo streams "$release/string-swap-demo-$version-win32.msi") || exit 2
+grep -qx $'\005DigitalSignature' <<<"$streams" &&
+    fail "string-swap-demo-$version-win32.msi carries an Authenticode signature, and the README says it has none"
+
 # The .msi: a 32-bit Windows Installer package of the release's version,
 # into Program Files, with a PATH entry.
 # shellcheck disable=SC2016 # backquotes, not commands

@@ -6,10 +6,11 @@
 #   run in a folder it may work in (msi/, which stays only on a failure); the times come
 #   from SOURCE_DATE_EPOCH, where it is set. VERSION is the product's, so
 #   that one zip gives the packages of two versions; VENDOR and DESCRIPTION
-#   are what Add/Remove Programs shows as its contact and comments.
+#   are what Add/Remove Programs shows as its contact and comments. Signed
+#   as packaging/authenticode.cmake says, when a certificate is given.
 # exit status: 0 made, 1 refused (FATAL_ERROR: misuse, a tool missing, a zip
-#   without one top folder, a file of the zip that the .wxs lacks, or an exe
-#   without a version resource).
+#   without one top folder, a file of the zip that the .wxs lacks, an exe
+#   without a version resource, or a certificate that cannot sign).
 cmake_minimum_required(VERSION 3.25)
 foreach(name ZIP VERSION VENDOR DESCRIPTION OUTPUT)
   if(NOT DEFINED ${name})
@@ -119,6 +120,9 @@ execute_process(
   WORKING_DIRECTORY "${work}/tables"
   COMMAND_ERROR_IS_FATAL ANY)
 
+# Signed, where the zip's exe was, before its checksum.
+include("${CMAKE_CURRENT_LIST_DIR}/authenticode.cmake")
+authenticode_sign("${work}/package.msi")
 # In the form cpack gives the zip's.
 get_filename_component(name "${OUTPUT}" NAME)
 file(RENAME "${work}/package.msi" "${OUTPUT}")

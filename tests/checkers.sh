@@ -68,7 +68,7 @@ checker_of() {
 }
 # check ARG...: the row's checker, run with ARGs, its output in out and
 # its errors in err, where a CMake error's text, which CMake reflows, is
-# joined into one line again.
+# joined into one line again, without the call stack after it.
 check() {
     local status joined
     case $checker in
@@ -78,7 +78,8 @@ check() {
     esac >"$scratch/out" 2>"$scratch/err"
     status=$?
     if [[ $checker == *.cmake ]]; then
-        joined=$(awk '/^CMake Error/ { text = ""; next } /^  / { sub(/^  /, ""); text = text (text == "" ? "" : " ") $0 }
+        joined=$(awk '/^CMake Error/ { text = ""; stack = 0; next } /^Call Stack/ { stack = 1 }
+            /^  / && !stack { sub(/^ +/, ""); text = text (text == "" ? "" : " ") $0 }
             END { print text }' "$scratch/err")
         [ -z "$joined" ] || echo "$joined" >>"$scratch/err"
     fi
@@ -132,6 +133,10 @@ fi
 if [[ " $* " == *" msi "* || " $* " == *" msi-build "* ]]; then
     need wixl wixl@windows
     need msiinfo msitools@windows
+fi
+if [[ " $* " == *" msi-build "* ]]; then
+    need osslsigncode osslsigncode@windows
+    need openssl openssl@windows
 fi
 scratch=$(mktemp -d "$(cd "$1" && pwd)/checkers.XXXXXX") || exit 2
 shift
@@ -409,8 +414,20 @@ GPG
         # shellcheck disable=SC2016 # expanded by that sh
         [ "$fault" = unversioned ] ||
             repack "${zip##*/}" sh -c 'printf "$1" >string-swap-demo.exe' sh "$resource" || exit 2
-        mkdir -p msi-build && (cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture \
-            -D DESCRIPTION=fixture -D OUTPUT="$PWD/fixture.msi")
+        # Signed by what FAULT names: cert.pem and key.pem are a pair,
+        # other.pem is no certificate's key.
+        signer=()
+        case $fault in
+        *key*) signer=("STRING_SWAP_DEMO_AUTHENTICODE_CERT=$PWD/cert.pem") ;;&
+        "a key that is not here") signer+=("STRING_SWAP_DEMO_AUTHENTICODE_KEY=$PWD/no-key.pem") ;;
+        "another certificate's key") signer+=("STRING_SWAP_DEMO_AUTHENTICODE_KEY=$PWD/other.pem") ;;
+        esac
+        [ -f other.pem ] || { openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=fixture -keyout key.pem \
+            -out cert.pem && openssl genrsa -out other.pem 2048; } >/dev/null 2>&1 || exit 2
+        mkdir -p msi-build && (
+            [ ${#signer[@]} -eq 0 ] || export "${signer[@]}"
+            cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture \
+                -D DESCRIPTION=fixture -D OUTPUT="$PWD/fixture.msi")
     elif [ "$kind" = dist ]; then
         # A clone of one commit, whose NEWS.md opens with MEMBER.
         rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
@@ -559,6 +576,8 @@ release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz 
 release|an msi per user|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i '/^ALLUSERS\t/d' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ALLUSERS is not 1: it installs per user, and the README promises per machine
 release|a windowed exe|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --subsystem windows string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a console program
 release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE.txt string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
+release|a signed exe|openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=fixture -keyout ../key.pem -out ../cert.pem 2>/dev/null && repack string-swap-demo-@VERSION@-win32.zip sh -c 'osslsigncode sign -certs "$1" -key "$2" -in string-swap-demo.exe -out signed.exe >/dev/null && mv signed.exe string-swap-demo.exe' sh "$PWD/../cert.pem" "$PWD/../key.pem"|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe carries an Authenticode signature, and the README says it has none
+release|a signed msi|openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=fixture -keyout ../key.pem -out ../cert.pem 2>/dev/null && osslsigncode sign -certs ../cert.pem -key ../key.pem -in string-swap-demo-@VERSION@-win32.msi -out ../signed.msi >/dev/null && mv ../signed.msi string-swap-demo-@VERSION@-win32.msi|FAIL: string-swap-demo-@VERSION@-win32.msi carries an Authenticode signature, and the README says it has none
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
@@ -640,6 +659,9 @@ rpm-install|a folder it does not own|sed -i '/^\/usr\/share\/fixture$/d' list|FA
 msi-build|none||-
 msi-build|extra|string-swap-demo-9.9.9-win32/extra|@ROOT@/packaging/windows/string-swap-demo.wxs has no File for extra, which @HERE@/string-swap-demo-9.9.9-win32.zip holds
 msi-build|unversioned||string-swap-demo.exe in @HERE@/string-swap-demo-9.9.9-win32.zip has no version resource, without which Windows Installer cannot tell a newer one
+msi-build|a certificate without its key||STRING_SWAP_DEMO_AUTHENTICODE_KEY is not set: signing takes a certificate and its key
+msi-build|a key that is not here||STRING_SWAP_DEMO_AUTHENTICODE_KEY names @HERE@/no-key.pem, which is not here
+msi-build|another certificate's key||osslsigncode cannot sign package.msi with @HERE@/cert.pem: Failed to checking the consistency of a private key: @HERE@/other.pem
 dist|none|## 9.9.9|-
 dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here

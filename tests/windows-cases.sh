@@ -266,6 +266,48 @@ EOF
     trap - EXIT
 }
 
+# The release signed with Authenticode, by a throwaway certificate: the
+# zip's exe and the .msi, and the exe inside the .msi, verify against it;
+# a byte changed in either does not.
+case_authenticode() { # windows: package,windows
+    need osslsigncode osslsigncode@windows
+    need openssl openssl@windows
+    need unzip unzip@windows
+    need msiextract msitools@windows
+    local file name offset byte
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=string-swap-demo test" \
+        -addext extendedKeyUsage=codeSigning -keyout key.pem -out cert.pem >openssl.log 2>&1 ||
+        { cat openssl.log >&2; harness_error "openssl cannot make a certificate"; }
+    export STRING_SWAP_DEMO_AUTHENTICODE_CERT=$PWD/cert.pem STRING_SWAP_DEMO_AUTHENTICODE_KEY=$PWD/key.pem
+    run_cpack "$PWD/packages" || return
+    unset STRING_SWAP_DEMO_AUTHENTICODE_CERT STRING_SWAP_DEMO_AUTHENTICODE_KEY
+    rm -rf unpacked extracted
+    unzip -q -d unpacked packages/*.zip || harness_error "unzip cannot unpack the zip"
+    mkdir extracted || harness_error "cannot make a folder"
+    (cd extracted && msiextract ../packages/*.msi >/dev/null) || harness_error "msiextract cannot unpack the .msi"
+    for file in unpacked/*/string-swap-demo.exe packages/*.msi extracted/*/*/string-swap-demo.exe; do
+        name=${file#*/}
+        osslsigncode verify -CAfile cert.pem -in "$file" >verify.log 2>&1 ||
+            fail "$name: osslsigncode verify refuses its signature: $(grep -m 1 -iE 'unable|error|mismatch|fail' verify.log)"
+        # A byte of the signed content: the exe's middle, which the
+        # signature at its end leaves before it; the .msi's cabinet.
+        if [[ $file == *.exe ]]; then
+            offset=$(($(stat -c %s "$file") / 2))
+        else
+            offset=$(($(LC_ALL=C grep -obUa MSCF "$file" | head -n 1 | cut -d: -f1) + 100))
+        fi
+        cp "$file" changed || harness_error "cannot copy $file"
+        byte=$(od -An -tu1 -j "$offset" -N 1 changed | tr -d ' ')
+        printf '%b' "\\0$(printf %03o $(((byte + 1) % 256)))" | dd of=changed bs=1 seek="$offset" conv=notrunc status=none ||
+            harness_error "cannot change a byte of $file"
+        ! osslsigncode verify -CAfile cert.pem -in changed >verify.log 2>&1 ||
+            fail "$name, a byte changed at $offset: osslsigncode verify still accepts its signature"
+    done
+    for file in packages/*.zip packages/*.msi; do
+        "$here/../packaging/check-sha256" "$file" || fail "$(basename "$file"): its SHA-256 file does not vouch for the signed file"
+    done
+}
+
 # msi_life PACKAGE NEWER NEWER_VERSION: PACKAGE installed, NEWER over it,
 # leaving its exe, of NEWER_VERSION, then removed.
 msi_life() {

@@ -26,6 +26,8 @@ endif()
 # Beside the zip, a Windows Installer package of its files, where wixl and
 # msitools are here; the presets' releases always have it.
 if(WIN32)
+  # Signed with Authenticode when a certificate is given (packaging/authenticode.cmake).
+  set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/authenticode.cmake")
   find_program(STRING_SWAP_DEMO_WIXL wixl)
   find_program(STRING_SWAP_DEMO_MSIBUILD msibuild)
   if(STRING_SWAP_DEMO_WIXL AND STRING_SWAP_DEMO_MSIBUILD)
