@@ -112,7 +112,8 @@ fail() {
 echo "=== the build's log"
 # %cmake's folder, which rpm 4.20 builds a folder deeper than 4.18.
 tests=$(find "$scratch/top/BUILD" -path '*-build/CTestTestfile.cmake' -printf '%h\n' -quit)
-"$here/check-build-log" "$log" "${tests:-$scratch/top/BUILD}" || failures=$((failures + 1))
+# Its flags read as blhc reads the Debian build's, against Fedora's.
+"$here/check-build-log" --hardened "$log" "${tests:-$scratch/top/BUILD}" || failures=$((failures + 1))
 
 echo "=== rpmlint"
 lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$source_rpm" 2>&1) || true

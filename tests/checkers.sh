@@ -391,10 +391,14 @@ GPG
         printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fixture CXX)' 'enable_testing()' \
             'add_executable(string-swap-demo src/main.cpp)' \
             'add_test(NAME one COMMAND true)' 'add_test(NAME two COMMAND true)' >build-log/source/CMakeLists.txt
-        (cd build-log && { cmake -S source -B build && cmake --build build --verbose && ctest --test-dir build; } >build.log 2>&1 &&
-            eval "$member") ||
+        # Its flags those of a hardened build, which FAULT's "hardened" asks of it.
+        (cd build-log && { cmake -S source -B build -DCMAKE_EXE_LINKER_FLAGS='-Wl,-z,relro -Wl,-z,now -pie' \
+            -DCMAKE_CXX_FLAGS='-fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=3 -fPIE' &&
+            cmake --build build --verbose && ctest --test-dir build; } >build.log 2>&1 && eval "$member") ||
             { echo "checkers.sh: cannot make the build-log fixture" >&2; exit 2; }
-        check build-log/build.log build-log/build
+        options=()
+        [[ $fault != hardened* ]] || options=(--hardened)
+        check "${options[@]}" build-log/build.log build-log/build
     elif [ "$kind" = rpm-install ]; then
         # An RPM whose program, a script, does as the real one does, and
         # owns its folder, with MEMBER's fault made in its tree or its list.
@@ -652,6 +656,9 @@ build-log|another unresolved symbol|echo "dpkg-shlibdeps: warning: debian/string
 build-log|one fewer|sed -i 's/out of 2$/out of 1/' build.log|check-build-log: the build registered 2 tests, and its log shows 1 run and passed
 build-log|silent|sed -i '/ -c .*src\/main\.cpp"\?$/d' build.log|check-build-log: the log shows no compile or no link line of the program
 build-log|none registered|rm build/CTestTestfile.cmake|check-build-log: the build in build-log/build registered no tests
+build-log|hardened|:|-
+build-log|hardened, without stack clash protection|sed -i 's/ -fstack-clash-protection / /' build.log|check-build-log: the compile line lacks -fstack-clash-protection
+build-log|hardened, with lazy binding|sed -i 's/ -Wl,-z,now / /' build.log|check-build-log: the link line lacks -Wl,-z,now
 rpm-install|none|:|-
 rpm-install|lines reversed|sed -i '2s/.*/echo give me; echo a cup/' tree/usr/bin/string-swap-demo|FAIL: the installed program printed 'give me\na cup\nstatus 0', not the two lines and status 0
 rpm-install|a failed write unreported|sed -i 's/exit 1$/exit 0/' tree/usr/bin/string-swap-demo|FAIL: the installed program, writing to /dev/full, exited with 0, not 1
