@@ -116,10 +116,10 @@ tests=$(find "$scratch/top/BUILD" -path '*-build/CTestTestfile.cmake' -printf '%
 "$here/check-build-log" --hardened "$log" "${tests:-$scratch/top/BUILD}" || failures=$((failures + 1))
 
 echo "=== rpmlint"
-lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$source_rpm" 2>&1) || true
+lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$debuginfo" "$source_rpm" 2>&1) || true
 echo "$lint"
 grep -qE '^[[:space:]]*[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0 warnings' <<<"$lint" ||
-    fail "rpmlint finds errors or warnings in $(basename "$binary") or $(basename "$source_rpm")"
+    fail "rpmlint finds errors or warnings in $(basename "$binary"), $(basename "$debuginfo") or $(basename "$source_rpm")"
 
 echo "=== the RPMs' SHA-256 files"
 for rpm in "$binary" "$debuginfo" "$source_rpm"; do
