@@ -16,6 +16,8 @@
 #   copy of a gathered release), distcheck (its modes), hardening
 #   (packaging/hardening-check), startup (--check's comparison),
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
+#   signed-release (.ci/check-signed-release.sh's judgement of the
+#   README's line for a download, changed in a copy of this tree),
 #   harness (tests/cases.sh's own rules, in a copy of tests/ with a case
 #   more, against a program that writes both lines at once), deb-sh and
 #   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
@@ -51,6 +53,7 @@ checker_of() {
     harness) echo tests/cases.sh ;;
     deb-sh) echo packaging/deb.sh ;;
     rpm-sh) echo packaging/rpm.sh ;;
+    signed-release) echo .ci/check-signed-release.sh ;;
     distcheck) echo cmake/scripts/distcheck.sh ;;
     hardening) echo packaging/hardening-check ;;
     startup) echo bench/startup.sh ;;
@@ -133,6 +136,10 @@ fi
 if [[ " $* " == *" msi "* || " $* " == *" msi-build "* ]]; then
     need wixl wixl@windows
     need msiinfo msitools@windows
+fi
+if [[ " $* " == *" signed-release "* ]]; then
+    need gpg gnupg@lint
+    need sqv sqv@lint
 fi
 if [[ " $* " == *" msi-build "* ]]; then
     need osslsigncode osslsigncode@windows
@@ -399,6 +406,14 @@ GPG
         options=()
         [[ $fault != hardened* ]] || options=(--hardened)
         check "${options[@]}" build-log/build.log build-log/build
+    elif [ "$kind" = signed-release ]; then
+        # A copy of this tree whose README's sqv line MEMBER's sed expression
+        # changes; a release of one file, made and judged by the copy's script.
+        source_copy "${member:+README.md}" "$member"
+        rm -rf signed-release && echo fixture >fixture.txt || exit 2
+        bash copy/.ci/check-signed-release.sh --make "$PWD/signed-release" "$PWD/fixture.txt" >/dev/null 2>&1 ||
+            { echo "checkers.sh: cannot make the signed-release fixture" >&2; exit 2; }
+        bash copy/.ci/check-signed-release.sh --judge signed-release >"$scratch/out" 2>"$scratch/err"
     elif [ "$kind" = rpm-install ]; then
         # An RPM whose program, a script, does as the real one does, and
         # owns its folder, with MEMBER's fault made in its tree or its list.
@@ -637,6 +652,10 @@ deb-sh|a changelog behind|9.9.8-1|debian/changelog is at 9.9.8-1, the release at
 rpm-sh|a spec behind|9.9.8-1|rpm.sh: packaging/rpm/string-swap-demo.spec is at version 9.9.8, the release at 9.9.9: update its Version and %changelog
 harness|writes once|injected-write-error|FAIL: C, the second line's write: once wrote to standard output 1 time(s), and each line must be a write of its own
 harness|fails, then skips|fail-then-skip|FAIL: first
+signed-release|none||-
+signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line passes the forged release
+signed-release|a line that hides the signer|s/SHA256SUMS \&\& sha256sum/SHA256SUMS >\/dev\/null \&\& sha256sum/|FAIL: the README's line does not print the fingerprint of the key that signed
+signed-release|a line that checks no file|s/ \&\& sha256sum -c --ignore-missing SHA256SUMS$//|FAIL: the README's line checked not every one of the 1 files listed
 sign|none|:|-
 sign|signed before|sha256sum fixture.txt other.txt >SHA256SUMS && echo signature >SHA256SUMS.asc|-
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key

@@ -583,7 +583,6 @@ fixtures)
         [.ci/check-first-build.sh]="it builds, as a user's first build does"
         [.ci/workflows.sh]="it runs the workflows"
         [.ci/prove-suite.sh]="it runs the workflows and Debian's tools in a new system"
-        [.ci/check-signed-release.sh]="it signs with keys of its own and runs the README's lines for a download"
         [.ci/run]="it runs the rest; its 1 is also a missing package"
         [bench/plot.sh]="its 1 is the benchmark's output lacking what it draws"
         [packaging/debian/tests/process]="it is a test, as tests/ holds them"
