@@ -99,6 +99,8 @@ fi
 { [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND... | tests/checkers.sh --list" >&2; exit 2; }
 # shellcheck source=tests/harness.sh
 . "$root/tests/harness.sh" || exit 2
+# shellcheck source=tests/expected-output.sh
+. "$root/tests/expected-output.sh" || exit 2
 need tar Essential
 need gzip Essential
 need dpkg-deb Essential
@@ -418,7 +420,7 @@ GPG
         # An RPM whose program, a script, does as the real one does, and
         # owns its folder, with MEMBER's fault made in its tree or its list.
         rm -rf tree && mkdir -p tree/usr/bin tree/usr/share/fixture || exit 2
-        printf '%s\n' '#!/bin/sh' "echo 'a cup' && echo 'give me' || exit 1" >tree/usr/bin/string-swap-demo &&
+        printf '%s\n' '#!/bin/sh' "echo '${expected_lines[0]}' && echo '${expected_lines[1]}' || exit 1" >tree/usr/bin/string-swap-demo &&
             chmod 0755 tree/usr/bin/string-swap-demo && echo fixture >tree/usr/share/fixture/file &&
             printf '%s\n' /usr/bin/string-swap-demo /usr/share/fixture /usr/share/fixture/file >list &&
             eval "$member" || exit 2
@@ -473,7 +475,7 @@ GPG
         rm -rf harness && mkdir harness && cp -r "$root/tests" harness/tests || exit 2
         printf '%s\n' 'case_fail_then_skip() { # any: process' '    fail "first"' '    skip "then"' '}' \
             >harness/tests/fixture-cases.sh
-        printf '%s\n' '#!/bin/sh' "printf 'a cup\\ngive me\\n'" >harness/once && chmod 0755 harness/once || exit 2
+        printf '%s\n' '#!/bin/sh' "printf '${expected_lines[0]}\\n${expected_lines[1]}\\n'" >harness/once && chmod 0755 harness/once || exit 2
         (cd harness && EOL=lf FACTS="" bash tests/cases.sh "$member" once) >"$scratch/out" 2>"$scratch/err"
     elif [ "$kind" = sha256 ]; then
         echo fixture >fixture.txt
@@ -546,6 +548,8 @@ GPG
     status=$?
     want=${want//@HERE@/$PWD}
     want=${want//@ROOT@/$root}
+    want=${want//@LINE1@/${expected_lines[0]}}
+    want=${want//@LINE2@/${expected_lines[1]}}
     judge "$label" "$status" "${want//@VERSION@/${VERSION:-}}"
 done <<'EOF'
 tarball|none||-
@@ -679,7 +683,7 @@ build-log|hardened|:|-
 build-log|hardened, without stack clash protection|sed -i 's/ -fstack-clash-protection / /' build.log|check-build-log: the compile line lacks -fstack-clash-protection
 build-log|hardened, with lazy binding|sed -i 's/ -Wl,-z,now / /' build.log|check-build-log: the link line lacks -Wl,-z,now
 rpm-install|none|:|-
-rpm-install|lines reversed|sed -i '2s/.*/echo give me; echo a cup/' tree/usr/bin/string-swap-demo|FAIL: the installed program printed 'give me\na cup\nstatus 0', not the two lines and status 0
+rpm-install|lines reversed|sed -i "2s/.*/echo ${expected_lines[1]}; echo ${expected_lines[0]}/" tree/usr/bin/string-swap-demo|FAIL: the installed program printed '@LINE2@\n@LINE1@\nstatus 0', not the two lines and status 0
 rpm-install|a failed write unreported|sed -i 's/exit 1$/exit 0/' tree/usr/bin/string-swap-demo|FAIL: the installed program, writing to /dev/full, exited with 0, not 1
 rpm-install|a folder it does not own|sed -i '/^\/usr\/share\/fixture$/d' list|FAIL: erased, the RPM leaves the folder changed: ./usr/share/fixture
 msi-build|none||-
