@@ -632,6 +632,10 @@ lint|reuse||-
 lint|reuse|.reuse/dep5 s/^License: MIT$/License: GPL-2.0-only/|FAIL: reuse lint finds the tree not compliant:
 lint|reuse|LICENSES/MIT.txt s/MIT License/MIT Licence/|FAIL: LICENSES/MIT.txt, which REUSE reads, is not LICENSE
 lint|packages||-
+lint|packages|packaging/workflow-packages.txt s/^debug:/debugging:/|FAIL: the workflow debug has no line in packaging/workflow-packages.txt
+lint|packages|packaging/workflow-packages.txt s/^debug:/debugging:/|FAIL: packaging/workflow-packages.txt has a line for debugging, which is no workflow preset
+lint|packages|.ci/workflows.sh s/^for preset in lint default dist; do$/for preset in lint default dists; do/|FAIL: .ci/workflows.sh runs first the workflow dists, which is no workflow preset
+lint|packages|.ci/prove-suite.sh s/^\( *default . distcheck\) /\1s /|FAIL: .ci/prove-suite.sh leaves the workflow distchecks to others, and it is no workflow preset
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "memcheck"/|FAIL: the preset memcheck skips the case memcheck, its own (labelled memcheck)
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": ""/|FAIL: the preset memcheck pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case memcheck is its own
 lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabihf /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabihf', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'

@@ -474,6 +474,22 @@ packages)
     presets=$(LC_ALL=C "${CMAKE:-cmake}" --list-presets=all 2>&1) ||
         harness_error "cmake cannot list the presets: $presets"
     presets=$(awk '/^Available [a-z]+ presets:$/ { kind = $2 } /^  "/ { split($0, name, "\""); print kind, name[2] }' <<<"$presets")
+    # Each workflow preset has its line of packages, and each line but ci's
+    # is a workflow's; the scripts that name workflows name presets.
+    workflow_presets=$(sed -n 's/^workflow //p' <<<"$presets" | LC_ALL=C sort)
+    lines=$(printf '%s\n' "${workflows[@]}" | grep -vx ci | LC_ALL=C sort)
+    for name in $(comm -23 <(echo "$workflow_presets") <(echo "$lines")); do
+        fail "the workflow $name has no line in packaging/workflow-packages.txt"
+    done
+    for name in $(comm -13 <(echo "$workflow_presets") <(echo "$lines")); do
+        fail "packaging/workflow-packages.txt has a line for $name, which is no workflow preset"
+    done
+    for name in $(sed -nE 's/^for preset in ([a-z -]+); do$/\1/p' .ci/workflows.sh); do
+        grep -qxF "$name" <<<"$workflow_presets" || fail ".ci/workflows.sh runs first the workflow $name, which is no workflow preset"
+    done
+    for name in $(sed -nE 's/^ +([a-z| -]+)\) elsewhere.*/\1/p' .ci/prove-suite.sh | tr -d '|'); do
+        grep -qxF "$name" <<<"$workflow_presets" || fail ".ci/prove-suite.sh leaves the workflow $name to others, and it is no workflow preset"
+    done
     for arch in $arches; do
         [ "$arch" != amd64 ] || continue
         for kind in configure build test package workflow; do
