@@ -484,7 +484,8 @@ packages)
     for name in $(comm -13 <(echo "$workflow_presets") <(echo "$lines")); do
         fail "packaging/workflow-packages.txt has a line for $name, which is no workflow preset"
     done
-    for name in $(sed -nE 's/^for preset in ([a-z -]+); do$/\1/p' .ci/workflows.sh); do
+    read -ra first < <(sed -nE 's/^for preset in ([a-z -]+); do$/\1/p' .ci/workflows.sh)
+    for name in "${first[@]}"; do
         grep -qxF "$name" <<<"$workflow_presets" || fail ".ci/workflows.sh runs first the workflow $name, which is no workflow preset"
     done
     for name in $(sed -nE 's/^ +([a-z| -]+)\) elsewhere.*/\1/p' .ci/prove-suite.sh | tr -d '|'); do
