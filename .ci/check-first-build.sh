@@ -25,6 +25,8 @@
 set -euo pipefail
 [ $# -eq 0 ] || { echo "usage: .ci/check-first-build.sh" >&2; exit 2; }
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=packaging/lib.sh
+. "$source_dir/packaging/lib.sh"
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -53,9 +55,7 @@ mapfile -t shells < <(realpath -e /usr/bin/bash /bin/bash 2>/dev/null | sort -u)
 # words).
 bin=$(mktemp -d /tmp/string-swap-demo-cxx.XXXXXXXX)
 trap 'rm -rf "$bin"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+exit_on_signals
 cat >"$bin/apple-c++" <<'EOF'
 #!/bin/sh
 for arg in "$@"; do

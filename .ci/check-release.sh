@@ -22,6 +22,8 @@ export LC_ALL=C
 { [ $# -eq 0 ] || { [ $# -eq 1 ] && [ -d "$1" ]; }; } || { echo "usage: .ci/check-release.sh [RELEASE]" >&2; exit 2; }
 release=${1:+$(cd "$1" && pwd)} || exit 2
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 2
+# shellcheck source=packaging/lib.sh
+. packaging/lib.sh || exit 2
 work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
 if [ -z "$release" ]; then
@@ -29,11 +31,6 @@ if [ -z "$release" ]; then
     packaging/check-artefacts --release build "$release" || exit 2
 fi
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 # row NAME: the README's package table row of NAME.
 row() {
     grep -F "| \`$1\` |" README.md || { echo "README.md's package table has no row for $1" >&2; exit 2; }
@@ -94,8 +91,9 @@ for archive in "$release"/string-swap-demo-*-Linux-*.tar.gz; do
     program=$(echo "$work"/unpacked/*/bin/string-swap-demo)
     # Read whole: grep -q would end a pipe early, and pipefail take that for no match.
     elf=$(readelf -lW -dW -SW "$program") || exit 2
-    grep -q 'INTERP' <<<"$elf" && fail "$name: its program has an interpreter, and the README promises it static"
-    grep -q '(NEEDED)' <<<"$elf" && fail "$name: its program needs shared libraries, and the README promises it static"
+    links=$(elf_links "$elf")
+    [[ $links != *interpreter* ]] || fail "$name: its program has an interpreter, and the README promises it static"
+    [[ $links != *needed* ]] || fail "$name: its program needs shared libraries, and the README promises it static"
     grep -q ' \.symtab ' <<<"$elf" && fail "$name: its program keeps its symbols, and the README promises it stripped"
     rm -rf "$work/unpacked"
 done

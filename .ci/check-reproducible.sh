@@ -58,6 +58,8 @@ if [ "${1:-}" = --compare ]; then
 fi
 case ${1:-} in -*) usage ;; esac
 top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
+# shellcheck source=packaging/lib.sh
+. "$top/packaging/lib.sh" || exit 2
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
     mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or . == "rpm" or startswith("linux-") or startswith("deb-"))' "$top/CMakePresets.json")
@@ -98,20 +100,8 @@ done
 second=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 scratch+=("$second")
 
-as_other=()
-chown_to=""
-if [ "$(id -u)" -eq 0 ]; then
-    other=nobody
-    id "$other" >/dev/null 2>&1 ||
-        { echo "check-reproducible: no user '$other' to build as: useradd --system --user-group --no-create-home $other" >&2; exit 2; }
-    chown_to=$other
-    as_other=(setpriv --reuid="$(id -u "$other")" --regid="$(id -g "$other")" --clear-groups)
-elif unshare --map-root-user true 2>/dev/null; then
-    other="root in a user namespace"
-    as_other=(unshare --map-root-user)
-else
-    other="$(id -un) (no user namespaces here: the builder does not vary)"
-fi
+other_user check-reproducible --namespace
+[ ${#as_other[@]} -gt 0 ] || other+=" (no user namespaces here: the builder does not vary)"
 
 # The tests ran in the workflows; here only the bytes count.
 export DEB_BUILD_OPTIONS=nocheck
@@ -129,7 +119,7 @@ build() {
         cp "$first/build/${deb_presets[0]}"/*.dsc "$first/build/${deb_presets[0]}"/*.orig.tar.gz \
             "$first/build/${deb_presets[0]}"/*.debian.tar.* "$folder/debsrc/"
     fi
-    [ -z "$chown_to" ] || chown -R "$chown_to:" "$folder"
+    [ -z "$other_owner" ] || chown -R "$other_owner:" "$folder"
     export PRESETS="${release_presets[*]}" FOLDER=$folder DEB=$deb DEB_ARCHES="${deb_arches[*]:-}"
     # shellcheck disable=SC2016 # expanded by the other user's shell
     if ! (

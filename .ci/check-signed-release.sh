@@ -36,14 +36,9 @@ usage() {
 }
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd) || exit 2
 readme=$top/README.md
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+# shellcheck source=packaging/lib.sh
+. "$top/packaging/lib.sh" || exit 2
+exit_on_signals
 
 # make_cases FOLDER ARTEFACT...: FOLDER/clone/KEYS, FOLDER/signed, forged and
 # altered, and FOLDER/fingerprint, the releaser's.
@@ -70,7 +65,7 @@ make_cases() {
         >"$folder/fingerprint" || exit 2
     for name in "$@"; do
         cp "$name" "$folder/signed/" || exit 2
-        (cd "$folder/signed" && sha256sum "$(basename "$name")" >"$(basename "$name").sha256") || exit 2
+        write_sha256 "$folder/signed/$(basename "$name")" || exit 2
     done
     GNUPGHOME=$homes/releaser "$top/packaging/sign-release" "$folder/signed" >/dev/null ||
         fail "sign-release did not sign the release"
@@ -81,7 +76,7 @@ make_cases() {
         printf '%s' "$([ "$(head -c 1 "$1")" = 0 ] && echo 1 || echo 0)" | dd of="$1" bs=1 count=1 conv=notrunc status=none
     }
     flip "$folder/forged/$first"
-    (cd "$folder/forged" && rm SHA256SUMS && sha256sum "$first" >"$first.sha256") || exit 2
+    rm "$folder/forged/SHA256SUMS" && write_sha256 "$folder/forged/$first" || exit 2
     GNUPGHOME=$homes/other "$top/packaging/sign-release" "$folder/forged" >/dev/null ||
         fail "sign-release did not sign the forged release"
     for name in KEYS string-swap-demo-release-key.gpg "string-swap-demo-$("$top/packaging/version")/KEYS"; do
@@ -95,7 +90,7 @@ make_cases() {
 judge_cases() {
     local folder=$1 line out kind listed file
     command -v sqv >/dev/null || { echo "sqv is not installed: the README's line cannot run (Debian package sqv)" >&2; exit 2; }
-    line=$(grep -E '^sqv --keyring CLONE/KEYS ' "$readme") || { echo "README.md shows no sqv line" >&2; exit 2; }
+    line=$(readme_line "$readme" '^sqv --keyring CLONE/KEYS .*') || exit 2
     line=${line//CLONE\/KEYS/\"\$clone\/KEYS\"}
     out=$(mktemp) || exit 2
     # shellcheck disable=SC2064 # the file made above
@@ -148,20 +143,18 @@ trap 'rm -rf "$work"' EXIT
 version=$(packaging/version) || exit 2
 downloads=$work/cases/signed
 cp "$downloads/string-swap-demo-$version.tar.gz" "$downloads/string-swap-demo-0.9.0.tar.gz" || exit 2
-# readme_line PATTERN: the README's line (or a table's quoted command) that matches PATTERN, VERSION filled in.
-readme_line() {
+# download PATTERN: the README's line (or a table's quoted command) that matches PATTERN, VERSION filled in.
+download() {
     local line
-    # shellcheck disable=SC2016 # backquotes, not commands
-    line=$(grep -oE "$1" "$readme" | sed 's/^`//; s/`$//') || { echo "README.md shows no line like $1" >&2; exit 2; }
-    [ "$(wc -l <<<"$line")" -eq 1 ] || { echo "README.md shows more than one line like $1" >&2; exit 2; }
+    line=$(readme_line "$readme" "$1") || exit 2
     echo "${line//VERSION/$version}"
 }
 # shellcheck disable=SC2016 # backquotes, not commands
-unpack=$(readme_line '`tar -xzf string-swap-demo-[^`]*`')
+unpack=$(download '`tar -xzf string-swap-demo-[^`]*`')
 (cd "$downloads" && bash -c "$unpack && test -f CMakeLists.txt") >"$work/out" 2>&1 ||
     fail "the README's unpack line, in a folder of the whole release: $(tr '\n' ' ' <"$work/out")"
 # shellcheck disable=SC2016 # backquotes, not commands
-deb=$(readme_line '`sudo apt install \./string-swap-demo_[^`]*`')
+deb=$(download '`sudo apt install \./string-swap-demo_[^`]*`')
 # Simulated: it shows what apt would install, and installs nothing here.
 (cd "$downloads" && bash -c "${deb/sudo apt install/apt-get install --simulate}") >"$work/out" 2>&1
 grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||

@@ -180,14 +180,16 @@ inside_user() {
         mapfile -t workflows < <(as_user "cd '$release' && cmake --list-presets=workflow" | sed -nE 's/^ +"([^"]+)".*/\1/p')
         # Not run here: default, which the README's second command ran above;
         # distcheck's two, since the source release is the same on every
-        # suite; and the cross builds but arm64's, which stand for the
-        # others, whose packages are only resolved. The host, Debian 12,
-        # runs them all, and builds the release.
-        local elsewhere=() resolved=() here
+        # suite; and the cross builds but the first cross row's of
+        # cmake/architectures.txt, which stand for the others, whose packages
+        # are only resolved. The host, Debian 12, runs them all, and builds
+        # the release.
+        local elsewhere=() resolved=() here first
+        first=$("$release/packaging/architecture" DEBIAN | grep -vx -m 1 amd64)
         for workflow in "${workflows[@]}"; do
             case $workflow in
             default | distcheck | distcheck-presets) elsewhere+=("$workflow") && continue ;;
-            linux-arm64 | deb-arm64) here=yes ;;
+            "linux-$first" | "deb-$first") here=yes ;;
             linux-* | deb-*) here=no && elsewhere+=("$workflow") ;;
             *) here=yes ;;
             esac

@@ -3,6 +3,8 @@
 # What the checks that make throwaway Debian systems share: their folder,
 # gone on every way out, and mmdebstrap from this machine's own mirror.
 # Sourced by .ci/check-deb.sh and .ci/prove-suite.sh.
+# shellcheck source=packaging/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../packaging/lib.sh"
 
 # throwaway_folder NAME: sets $throwaway to a new folder under /tmp, removed
 # on every way out, after whatever was mounted under it is unmounted. Not
@@ -11,9 +13,7 @@
 # reprotest's testbed protocol, apt's file: sources in piuparts).
 throwaway_folder() {
     trap throwaway_cleanup EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-    trap 'exit 129' HUP
+    exit_on_signals
     throwaway=$(mktemp -d "/tmp/string-swap-demo-$1.XXXXXXXX")
 }
 

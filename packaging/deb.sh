@@ -20,14 +20,12 @@
 # exit status: 0 done, 1 a check failed, 2 misuse or a tool is missing.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=packaging/lib.sh
+. "$here/lib.sh" || exit 2
 
 usage() {
     echo "usage: packaging/deb.sh source TARBALL FOLDER | packaging/deb.sh build TARBALL FOLDER [ARCH] | packaging/deb.sh check FOLDER" >&2
     exit 2
-}
-
-need() {
-    command -v "$1" >/dev/null || { echo "deb.sh: $1 is not installed (Debian package $2)" >&2; exit 2; }
 }
 
 # source TARBALL FOLDER: the Debian source tree, FOLDER/NAME-VERSION, beside
@@ -81,10 +79,7 @@ binary() {
     (cd "$tree" && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKE_TERMOUT -u MAKE_TERMERR \
         "${tools[@]}" dpkg-buildpackage -us -uc "${cross[@]}") 2>&1 | tee "$log"
     # Each .deb beside its SHA-256 file, as every other package of a release.
-    local deb
-    for deb in "$(dirname "$tree")"/string-swap-demo*_"${version}"_*.deb; do
-        (cd "$(dirname "$deb")" && sha256sum "$(basename "$deb")" >"$(basename "$deb").sha256")
-    done
+    write_sha256 "$(dirname "$tree")"/string-swap-demo*_"${version}"_*.deb
 }
 
 build() {
@@ -115,8 +110,9 @@ build_log() {
 # emulated_cases FOLDER PROGRAM ARCH: the process cases that can apply, run
 # against PROGRAM, the package's own, under qemu-user for ARCH.
 emulated_cases() {
-    local folder=$1 program=$2 cpu qemu tree status=0
+    local folder=$1 program=$2 cpu model qemu tree status=0
     cpu=$("$here/architecture" DEBIAN "$3" QEMU)
+    model=$("$here/architecture" DEBIAN "$3" QEMU_CPU)
     [ -n "$cpu" ] || { echo "deb.sh: cmake/architectures.txt has no row for $3" >&2; exit 2; }
     qemu=$(command -v "qemu-$cpu" || command -v "qemu-$cpu-static") ||
         { echo "deb.sh: qemu-$cpu is not installed (Debian package qemu-user)" >&2; exit 2; }
@@ -125,7 +121,7 @@ emulated_cases() {
     echo "=== the process cases, against the package's program under $qemu"
     rm -rf "$folder/cases"
     mkdir "$folder/cases"
-    (cd "$folder/cases" && EOL=lf bash "$tree" --all process "$program" "$qemu") || status=1
+    (cd "$folder/cases" && EOL=lf bash "$tree" --all process "$program" "$qemu" ${model:+-cpu "$model"}) || status=1
     rm -rf "$folder/cases"
     return "$status"
 }
@@ -161,9 +157,7 @@ check() {
     (
         scratch=$(mktemp -d /tmp/string-swap-demo-lintian.XXXXXXXX) || exit 2
         trap 'rm -rf "$scratch"' EXIT
-        trap 'exit 130' INT
-        trap 'exit 143' TERM
-        trap 'exit 129' HUP
+        exit_on_signals
         cd "$folder" && TMPDIR=$scratch lintian --fail-on error,warning --display-info "${lintian_options[@]}" \
             "$(basename "${changes[0]}")"
     ) || status=1

@@ -47,6 +47,8 @@
 #   still holds, 1 a protection is missing (each named on stderr), 2 misuse.
 set -uo pipefail
 export LC_ALL=C
+# shellcheck source=packaging/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh" || exit 2
 
 built="" strip="" cxx="" start_files="" objects="" pie="" linker="" headers="" compiler="" readelf=readelf objdump=objdump
 while [ $# -gt 1 ]; do
@@ -72,11 +74,7 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 program=$1
 name=$(basename "$program")
-failures=0
-fail() {
-    echo "FAIL: $name: $*" >&2
-    failures=$((failures + 1))
-}
+fail_subject=$name
 ok() { echo "$name: $*"; }
 # expect HAS LACKS COMMAND...: says HAS when COMMAND succeeds, fails with LACKS
 # when it does not.
@@ -176,7 +174,7 @@ if [ "$format" = elf ]; then
     machine=$(sed -nE 's/^ +Machine: +//p' <<<"$elf")
     type=$(sed -nE 's/^ +Type: +([A-Z]+).*/\1/p' <<<"$elf")
     static=yes
-    grep -q 'Requesting program interpreter' <<<"$elf" && static=no
+    [ -z "$(elf_links "$elf")" ] || static=no
 
     # A stack whose pages cannot run code.
     stack=$(awk '$1 == "GNU_STACK" { print $(NF - 1) }' <<<"$elf")
@@ -267,13 +265,19 @@ if [ "$format" = elf ]; then
         fail "no fortified call$where: $unfortified"
     fi
 
-    # Control-flow protection, where the architecture has a note for it: its
-    # row's CF_NOTE, found by readelf's name of the machine. A machine of no
-    # row would pass for one without a note.
+    # Control-flow protection, where the architecture has a note for it: the
+    # CF_NOTE of the rows of readelf's name of the machine (armhf and armel
+    # share one), which must agree. A machine of no row would pass for one
+    # without a note.
     table=$(dirname "${BASH_SOURCE[0]}")/architecture
-    [ -n "$("$table" ELF "$machine" DEBIAN)" ] ||
+    arches=$("$table" DEBIAN) || misuse "cannot read the table of architectures"
+    notes=$(for arch in $arches; do
+        [ "$("$table" DEBIAN "$arch" ELF)" != "$machine" ] || echo "note $("$table" DEBIAN "$arch" CF_NOTE)"
+    done | sort -u)
+    [ -n "$notes" ] ||
         fail "its machine, $machine, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told"
-    feature=$("$table" ELF "$machine" CF_NOTE) || misuse "cannot read the table of architectures"
+    [[ $notes != *$'\n'* ]] || misuse "the rows of the machine $machine in cmake/architectures.txt disagree on its CF_NOTE"
+    feature=${notes#note }
     if [ -n "$feature" ]; then
         if [[ $("$readelf" -n "$program") == *"$feature"* ]]; then
             ok "control-flow protection ($feature)"

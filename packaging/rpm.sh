@@ -18,13 +18,12 @@
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=packaging/lib.sh
+. "$here/lib.sh" || exit 2
 
 usage() {
     echo "usage: packaging/rpm.sh [--build-only] TARBALL FOLDER" >&2
     exit 2
-}
-need() {
-    command -v "$1" >/dev/null || { echo "rpm.sh: $1 is not installed (Debian package $2)" >&2; exit 2; }
 }
 build_only=()
 [ "${1:-}" != --build-only ] || { build_only=(--nocheck) && shift; }
@@ -42,9 +41,7 @@ version=${name##*-}
 # path with a space, which rpm's own scripts do not quote.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/string-swap-demo-rpm.XXXXXXXX")
 trap 'rm -rf --one-file-system "$scratch"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+exit_on_signals
 
 rpm_version=$(tar -xzOf "$tarball" "$name/packaging/rpm/string-swap-demo.spec" | sed -nE 's/^Version:[[:space:]]+//p')
 if [ "$rpm_version" != "$version" ]; then
@@ -96,18 +93,12 @@ if [ "$status" -ne 0 ] || [ ${#made[@]} -ne 3 ] || [ -z "$binary" ]; then
 fi
 for rpm in "${made[@]}"; do
     cp "$rpm" "$folder/"
-    (cd "$folder" && sha256sum "$(basename "$rpm")" >"$(basename "$rpm").sha256")
+    write_sha256 "$folder/$(basename "$rpm")"
 done
 [ ${#build_only[@]} -eq 0 ] || exit 0
 binary=$folder/$(basename "$binary")
 source_rpm=$(echo "$folder"/*.src.rpm)
 debuginfo=$(echo "$folder"/string-swap-demo-debuginfo-*.rpm)
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 echo "=== the build's log"
 # %cmake's folder, which rpm 4.20 builds a folder deeper than 4.18.

@@ -121,14 +121,20 @@ file_properties() {
     need readelf
     elf=$(readelf -h -l -d -S -W "$1" 2>&1) || harness_error "readelf cannot read $1: $elf"
     symbols=$(readelf -s -W "$1" 2>/dev/null | awk '{ print $8 }')
-    ! grep -qE 'Requesting program interpreter|\(NEEDED\)' <<<"$elf" || static=no
+    [ -z "$(elf_links "$elf")" ] || static=no
     ! grep -qE '\] \.debug_info ' <<<"$elf" || debug=yes
     ! grep -qE '^__asan_init(@|$)' <<<"$symbols" || sanitizers+=(address)
     ! grep -q '^__ubsan_handle_' <<<"$symbols" || sanitizers+=(undefined)
     # std::__1, libc++'s inline namespace.
     ! grep -q '^_ZNSt3__1' <<<"$symbols" || stdlib=libc++
     [[ $(readelf -p .comment "$1" 2>/dev/null) != *"clang version"* ]] || compiler=clang
-    machine=$(architecture ELF "$(sed -nE 's/^ +Machine: +//p' <<<"$elf")" UNAME)
+    # The UNAME of the rows of its machine, found by their Debian names: of
+    # two (armhf and armel share one), it cannot be told.
+    machine=$(sed -nE 's/^ +Machine: +//p' <<<"$elf")
+    machine=$(for arch in $(architecture DEBIAN); do
+        [ "$(architecture DEBIAN "$arch" ELF)" != "$machine" ] || architecture DEBIAN "$arch" UNAME
+    done)
+    [[ $machine != *$'\n'* ]] || machine=""
     if [ $# -eq 1 ]; then
         runner=none
         [ -n "$machine" ] || machine=$(uname -m)

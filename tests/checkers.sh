@@ -472,7 +472,8 @@ GPG
     elif [ "$kind" = harness ]; then
         # The case MEMBER of a copy of the harness, which has one more case
         # file, run against a program that writes both lines at once.
-        rm -rf harness && mkdir harness && cp -r "$root/tests" harness/tests || exit 2
+        rm -rf harness && mkdir -p harness/packaging && cp -r "$root/tests" harness/tests &&
+            cp "$root/packaging/lib.sh" harness/packaging/ || exit 2
         printf '%s\n' 'case_fail_then_skip() { # any: process' '    fail "first"' '    skip "then"' '}' \
             >harness/tests/fixture-cases.sh
         printf '%s\n' '#!/bin/sh' "printf '${expected_lines[0]}\\n${expected_lines[1]}\\n'" >harness/once && chmod 0755 harness/once || exit 2
@@ -537,6 +538,14 @@ GPG
         (cd release && set -e && eval "${member//@VERSION@/$VERSION}") ||
             { echo "checkers.sh: cannot make the release fixture: $member" >&2; exit 2; }
         check release
+        status=$?
+        # @UNAMES@, the table's, sorted as check-release.sh sorts them;
+        # @UNAMES-NAME@, those but NAME.
+        unames=$("$root/packaging/architecture" UNAME | LC_ALL=C sort) || exit 2
+        [[ ! $want =~ @UNAMES-([^@]+)@ ]] ||
+            want=${want//"${BASH_REMATCH[0]}"/$(grep -vxF "${BASH_REMATCH[1]}" <<<"$unames" | paste -sd ' ')}
+        want=${want//@UNAMES@/$(paste -sd ' ' <<<"$unames")}
+        (exit "$status")
     else
         if [ "$kind" = msi ]; then
             pkg=$(msi_fixture "$fault" "$member") || exit 2
@@ -584,7 +593,7 @@ artefacts|release missing|deb-armhf rpm|FAIL: there is no build/deb-armhf: make 
 artefacts|release missing|deb-armhf rpm|FAIL: there is no build/rpm: make it with cmake --workflow --preset rpm
 artefacts|release differs|deb-armhf/string-swap-demo_@VERSION@.orig.tar.gz|FAIL: build/deb-armhf/string-swap-demo_@VERSION@.orig.tar.gz differs from the string-swap-demo_@VERSION@.orig.tar.gz of another workflow
 release|none||-
-release|an architecture fewer|rm string-swap-demo-@VERSION@-Linux-s390x.*|FAIL: the release has Linux archives for aarch64 armv7l i686 ppc64le riscv64 x86_64, and the README promises aarch64 armv7l i686 ppc64le riscv64 s390x x86_64
+release|an architecture fewer|rm string-swap-demo-@VERSION@-Linux-s390x.*|FAIL: the release has Linux archives for @UNAMES-s390x@, and the README promises @UNAMES@
 release|a package fewer|rm string-swap-demo-@VERSION@.tar.gz string-swap-demo-@VERSION@.tar.gz.sha256|FAIL: the release has no string-swap-demo-@VERSION@.tar.gz, which the README's package table names
 release|a .sha256 fewer|rm string-swap-demo-@VERSION@-1.src.rpm.sha256|FAIL: string-swap-demo-@VERSION@-1.src.rpm has no .sha256 beside it, as the README promises
 release|a .sha256 fewer|rm string-swap-demo_@VERSION@-1_armhf.deb.sha256|FAIL: string-swap-demo_@VERSION@-1_armhf.deb has no .sha256 beside it, as the README promises
@@ -638,8 +647,14 @@ lint|packages|.ci/workflows.sh s/^for preset in lint default dist; do$/for prese
 lint|packages|.ci/prove-suite.sh s/^\( *default . distcheck\) /\1s /|FAIL: .ci/prove-suite.sh leaves the workflow distchecks to others, and it is no workflow preset
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "memcheck"/|FAIL: the preset memcheck skips the case memcheck, its own (labelled memcheck)
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": ""/|FAIL: the preset memcheck pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case memcheck is its own
-lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabihf /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabihf', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
-lint|packages|cmake/architectures.txt s/ aarch64 \(.\) aarch64-/  \1 aarch64-/|FAIL: @HERE@/copy/cmake/architectures.txt: the row arm64, column QEMU, is empty: write - for none
+lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabi /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabi', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
+lint|packages|cmake/architectures.txt s/ aarch64 \(.\) - /  \1 - /|FAIL: @HERE@/copy/cmake/architectures.txt: the row arm64, column QEMU, is empty: write - for none
+lint|packages|cmake/architectures.txt s/^i386 \(.\) i686 /i386 \1 armv7l /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and i386 have one UNAME, armv7l: a UNAME names one row
+lint|packages|cmake/architectures.txt s/ i686-linux-gnu / arm-linux-gnueabihf /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and i386 have one TRIPLE, arm-linux-gnueabihf: a TRIPLE names one row
+lint|packages|cmake/architectures.txt s/^i386 /armhf /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and armhf have one DEBIAN, armhf: a DEBIAN names one row
+lint|packages|packaging/debian/control s/valgrind \[amd64 /valgrind [amd64 mips64el /|FAIL: packaging/debian/control's valgrind architectures name mips64el, which cmake/architectures.txt has no row for
+lint|packages|BUILDING.md s/`linux-arm64`/`linux-armel`/|FAIL: BUILDING.md names the cross preset linux-armel, which cmake/architectures.txt has no row for
+lint|packages|BUILDING.md s/`linux-arm64`/`linux-armel`/|FAIL: BUILDING.md does not name the cross preset linux-arm64, which cmake/architectures.txt has a row for
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  tmux$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks tmux, Fedora's name of tmux, which tests/process-cases.sh needs for tmux
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  strace$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks strace, Fedora's name of strace, which tests/process-cases.sh needs for strace
 lint|packages|tests/process-cases.sh s/need tmux tmux$/need tmux tmux-ng/|FAIL: tests/lint.sh gives no Fedora name of the Debian package tmux-ng, which tests/process-cases.sh needs for tmux

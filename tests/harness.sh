@@ -17,11 +17,9 @@ harness_error() {
     exit 99
 }
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# fail, and the rules the scripts share; need is the harness's own, below.
+# shellcheck source=packaging/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../packaging/lib.sh" || harness_error "cannot read packaging/lib.sh"
 
 # skip REASON: the case cannot apply here, unless something already failed.
 # CTest reads its line as the skip (SKIP_REGULAR_EXPRESSION); any other
@@ -52,11 +50,7 @@ skip_if() {
 # build), where a missing tool is a harness error. A tool with no PACKAGE
 # is the harness's own, found by CMake.
 need() {
-    if [[ $1 == /* ]]; then
-        [ ! -e "$1" ] || return 0
-    else
-        ! command -v "$1" >/dev/null 2>&1 || return 0
-    fi
+    ! have "$1" || return 0
     [ $# -ge 2 ] || harness_error "$1 is not installed"
     local package=${2%@*} require=${REQUIRE_TEST_TOOLS:-}
     local from="Debian package $package" fix="apt-get install $package"

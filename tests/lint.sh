@@ -40,8 +40,10 @@
 #                                         its linux-DEBIAN presets, whose packages it
 #                                         gives, and each linux-* preset its row; each
 #                                         row's TRIPLE is dpkg-architecture's, and its
-#                                         CF_FLAG dpkg-buildflags' (from dpkg 1.22); a
-#                                         preset that names a case's label pins its
+#                                         CF_FLAG dpkg-buildflags' (from dpkg 1.22); the
+#                                         table is one packaging/architecture takes, and
+#                                         debian/control's valgrind architectures are its
+#                                         rows; a preset that names a case's label pins its
 #                                         skips, and not that case
 #        tests/lint.sh structure BUILD_DIR SOURCE
 #                                         SOURCE, parsed by clang-query with BUILD_DIR's
@@ -75,6 +77,14 @@ tracked() {
                 if [[ $file == $pattern ]]; then echo "$file"; break; fi
             done
         done
+}
+
+# one_to_one A B ONLY_A ONLY_B: two sorted lists, each line of A in B and
+# of B in A; a line of only one is failed by its message, with @ for it.
+one_to_one() {
+    local name
+    for name in $(comm -23 <(echo "$1") <(echo "$2")); do fail "${3//@/$name}"; done
+    for name in $(comm -13 <(echo "$1") <(echo "$2")); do fail "${4//@/$name}"; done
 }
 
 # header FILE: the comment block FILE opens with.
@@ -458,6 +468,18 @@ packages)
     # cannot read is the finding, and the rest cannot be checked.
     table=cmake/architectures.txt
     arches=$(packaging/architecture DEBIAN 2>&1) || { fail "$arches"; harness_finish "$check"; }
+    # The architectures debian/control gives valgrind are rows: the memcheck
+    # case finds its machine's there through the table.
+    valgrind=$(sed -nE 's/^(Build-Depends:)?[[:space:]]+valgrind \[([^]]*)\].*/\2/p' "$control")
+    for arch in $valgrind; do
+        grep -qxF "$arch" <<<"$arches" || fail "$control's valgrind architectures name $arch, which $table has no row for"
+    done
+    # BUILDING.md names each cross build's preset, and no other.
+    # shellcheck disable=SC2016 # backquotes, not commands
+    named=$(grep -oE '`linux-[a-z0-9]+`' BUILDING.md | tr -d '`' | LC_ALL=C sort -u)
+    rows=$(sed -n '/^amd64$/!s/^/linux-/p' <<<"$arches" | LC_ALL=C sort)
+    one_to_one "$named" "$rows" "BUILDING.md names the cross preset @, which $table has no row for" \
+        "BUILDING.md does not name the cross preset @, which $table has a row for"
     mapfile -t workflows < <(packaging/workflow-packages --workflows)
     listed=$(packaging/workflow-packages "${workflows[@]}" | sed 's/:.*//') ||
         harness_error "packaging/workflow-packages cannot list the workflows' packages"
@@ -478,12 +500,8 @@ packages)
     # is a workflow's; the scripts that name workflows name presets.
     workflow_presets=$(sed -n 's/^workflow //p' <<<"$presets" | LC_ALL=C sort)
     lines=$(printf '%s\n' "${workflows[@]}" | grep -vx ci | LC_ALL=C sort)
-    for name in $(comm -23 <(echo "$workflow_presets") <(echo "$lines")); do
-        fail "the workflow $name has no line in packaging/workflow-packages.txt"
-    done
-    for name in $(comm -13 <(echo "$workflow_presets") <(echo "$lines")); do
-        fail "packaging/workflow-packages.txt has a line for $name, which is no workflow preset"
-    done
+    one_to_one "$workflow_presets" "$lines" "the workflow @ has no line in packaging/workflow-packages.txt" \
+        "packaging/workflow-packages.txt has a line for @, which is no workflow preset"
     read -ra first < <(sed -nE 's/^for preset in ([a-z -]+); do$/\1/p' .ci/workflows.sh)
     for name in "${first[@]}"; do
         grep -qxF "$name" <<<"$workflow_presets" || fail ".ci/workflows.sh runs first the workflow $name, which is no workflow preset"

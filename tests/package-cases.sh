@@ -38,8 +38,8 @@ expect_members() {
 # on a user's machine of it.
 unpack_as_readme() {
     local line arch prefix
-    line=$(grep -oE 'sudo tar -xzf [^`]+' "$here/../README.md") || {
-        fail "README.md has no line 'sudo tar -xzf ...' that unpacks the .tar.gz"
+    line=$(readme_line "$here/../README.md" 'sudo tar -xzf [^`]+' 2>&1) || {
+        fail "$line"
         return 1
     }
     arch=${1##*-Linux-}
@@ -67,10 +67,10 @@ unpack_as_readme() {
 expect_elf() {
     require_env READELF STATIC
     local headers got
-    headers=$(LC_ALL=C "$READELF" -h -l "$1" 2>&1) || harness_error "$READELF cannot read $1"
+    headers=$(LC_ALL=C "$READELF" -h -l -d "$1" 2>&1) || harness_error "$READELF cannot read $1"
     got="$(sed -nE 's/^ +Class: +//p' <<<"$headers"), $(sed -nE 's/^ +Data: +[^,]*, //p' <<<"$headers"), $(sed -nE 's/^ +Machine: +//p' <<<"$headers")"
     [ "$got" = "$ELF_TARGET" ] || fail "the packaged program is $got, not $ELF_TARGET (the machine: cmake/architectures.txt's column ELF)"
-    if grep -q 'Requesting program interpreter' <<<"$headers"; then
+    if [ -n "$(elf_links "$headers")" ]; then
         [ "$STATIC" = OFF ] || fail "the packaged program is linked dynamically, and the build asks for a static one"
     else
         [ "$STATIC" = ON ] || fail "the packaged program is linked statically, and the build asks for a dynamic one"

@@ -73,9 +73,7 @@ case_terminal() { # any: process
         [ "$socket_dir" = "$PWD" ] || rm -rf "$socket_dir"
     }
     trap terminal_cleanup EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
-    trap 'exit 129' HUP
+    exit_on_signals
     # The marker line comes after the program's output, so once it is on the
     # screen, all that the program wrote is too; sleep keeps the screen up to
     # be read.

@@ -1,54 +1,37 @@
 # SPDX-License-Identifier: MIT
 # Reads cmake/architectures.txt, the Linux architectures' one table, for the
-# cross toolchain file and the build alike.
+# cross toolchain file and the build alike, through its one reader,
+# packaging/architecture, which names its columns.
 get_filename_component(STRING_SWAP_DEMO_ARCHITECTURES "${CMAKE_CURRENT_LIST_DIR}/../architectures.txt" ABSOLUTE)
+get_filename_component(STRING_SWAP_DEMO_ARCHITECTURE_READER "${CMAKE_CURRENT_LIST_DIR}/../../packaging/architecture" ABSOLUTE)
 
-# string_swap_demo_architecture(FIELD VALUE PREFIX): the row whose FIELD
-# (DEBIAN, UNAME, ...) is VALUE, as PREFIX_DEBIAN, PREFIX_UNAME and so on,
-# each empty where no row has VALUE there or the cell is "-"; and
-# PREFIX_KNOWN, every row's FIELD. A row of the wrong shape, or with an
-# empty cell, stops the configure, as packaging/architecture refuses it.
-function(string_swap_demo_architecture field value prefix)
-  set(table "${STRING_SWAP_DEMO_ARCHITECTURES}")
-  set(columns DEBIAN UNAME QEMU TRIPLE ELF CF_FLAG CF_NOTE)
-  list(LENGTH columns count)
-  list(FIND columns ${field} at)
-  if(at LESS 0)
-    message(FATAL_ERROR "${table} has no column ${field}: its columns are ${columns}")
+# string_swap_demo_architecture(KEY VALUE PREFIX): the row whose KEY
+# (DEBIAN, UNAME or TRIPLE) is VALUE, as PREFIX_DEBIAN, PREFIX_UNAME and so
+# on, each empty where no row has VALUE there or the cell is "-"; and
+# PREFIX_KNOWN, every row's KEY. A table the reader refuses stops the
+# configure with its line.
+function(string_swap_demo_architecture key value prefix)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${STRING_SWAP_DEMO_ARCHITECTURES}" "${STRING_SWAP_DEMO_ARCHITECTURE_READER}")
+  set(reader "${STRING_SWAP_DEMO_ARCHITECTURE_READER}")
+  execute_process(COMMAND "${reader}" "${key}" "${value}"
+    OUTPUT_VARIABLE row ERROR_VARIABLE error RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(status EQUAL 0)
+    execute_process(COMMAND "${reader}" "${key}"
+      OUTPUT_VARIABLE known ERROR_VARIABLE error RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
-  file(STRINGS "${table}" rows REGEX "^[^#]")
-  set(known "")
-  set(found "")
-  foreach(row IN LISTS rows)
-    string(REPLACE " | " ";" cells "${row}")
-    list(GET cells 0 name)
-    string(STRIP "${name}" name)
-    if(name STREQUAL "")
-      set(name "'${row}'")
+  if(NOT status EQUAL 0)
+    string(STRIP "${error}" error)
+    if(error STREQUAL "")
+      set(error "${reader}: ${status}")
     endif()
-    list(LENGTH cells length)
-    if(NOT length EQUAL count)
-      list(JOIN columns " " names)
-      message(FATAL_ERROR "${table}: the row ${name} has ${length} cells, not ${count} (${names})")
-    endif()
-    foreach(column cell IN ZIP_LISTS columns cells)
-      string(STRIP "${cell}" cell)
-      if(cell STREQUAL "")
-        message(FATAL_ERROR "${table}: the row ${name}, column ${column}, is empty: write - for none")
-      endif()
-    endforeach()
-    list(GET cells ${at} key)
-    list(APPEND known "${key}")
-    if(key STREQUAL value AND found STREQUAL "")
-      set(found "${cells}")
-    endif()
-  endforeach()
-  foreach(column cell IN ZIP_LISTS columns found)
-    if(cell STREQUAL "-")
-      set(cell "")
-    endif()
-    set(${prefix}_${column} "${cell}" PARENT_SCOPE)
+    message(FATAL_ERROR "${error}")
+  endif()
+  string(REPLACE "\n" ";" row "${row}")
+  string(REPLACE "\n" ";" known "${known}")
+  foreach(cell IN LISTS row)
+    string(REGEX MATCH "^([A-Z_]+)=(.*)$" cell "${cell}")
+    set(${prefix}_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" PARENT_SCOPE)
   endforeach()
   set(${prefix}_KNOWN "${known}" PARENT_SCOPE)
 endfunction()

@@ -40,6 +40,8 @@ shift
 name=$(basename "$tarball" .tar.gz)
 
 packaging=$(dirname "${BASH_SOURCE[0]}")/../../packaging
+# shellcheck source=packaging/lib.sh
+. "$packaging/lib.sh" || exit 2
 # As a user checks the download: its SHA-256 file.
 "$packaging/check-sha256" "$tarball" || exit 1
 # Its members, each with its mode and owner, are the manifest's.
@@ -48,20 +50,14 @@ packaging=$(dirname "${BASH_SOURCE[0]}")/../../packaging
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$tarball" "$work/"
-as_user=()
-user=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-    user=nobody
-    id "$user" >/dev/null 2>&1 ||
-        { echo "distcheck: no user '$user' to build as: useradd --system --user-group --no-create-home $user" >&2; exit 2; }
-    chown -R "$user:$(id -gn "$user")" "$work"
-    as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --clear-groups)
-fi
+# Not root in a user namespace: it too writes through read-only modes.
+other_user distcheck
+[ -z "$other_owner" ] || chown -R "$other_owner:" "$work"
 chmod 0755 "$work"
 
-echo "distcheck: $name as $user in $work"
+echo "distcheck: $name as $other in $work"
 # shellcheck disable=SC2016 # expanded by the inner shell
-if ! "${as_user[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" bash -euo pipefail -c '
+if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" bash -euo pipefail -c '
     cd "$HOME"
     tar -xzf "$NAME.tar.gz"
     chmod -R a-w "$NAME"

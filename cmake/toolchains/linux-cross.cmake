@@ -25,12 +25,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# qemu-user (Debian 13 on), or qemu-user-static (its -static names). -L
-# finds the target's dynamic loader and libraries, for a dynamic build.
+# qemu-user (Debian 13 on), or qemu-user-static (its -static names), as
+# the row's CPU where qemu's default is another machine. -L finds the
+# target's dynamic loader and libraries, for a dynamic build.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(STRING_SWAP_DEMO_QEMU_EXECUTABLE NAMES qemu-${cross_QEMU} qemu-${cross_QEMU}-static)
   if(STRING_SWAP_DEMO_QEMU_EXECUTABLE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${STRING_SWAP_DEMO_QEMU_EXECUTABLE};-L;/usr/${cross_TRIPLE}")
+    set(cpu "")
+    if(cross_QEMU_CPU)
+      set(cpu "-cpu;${cross_QEMU_CPU};")
+    endif()
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${STRING_SWAP_DEMO_QEMU_EXECUTABLE};${cpu}-L;/usr/${cross_TRIPLE}")
   elseif(STRING_SWAP_DEMO_REQUIRE_TEST_TOOLS AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
     # The tests run the program under it, and must all run (the presets):
     # a misspelt row would otherwise leave them nothing to run it with. A
