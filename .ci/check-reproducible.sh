@@ -21,8 +21,10 @@
 # the builder's user into the source RPM.
 #
 # usage: .ci/check-reproducible.sh [PRESET...]
-#          (default: default, windows-x86, every linux-ARCH preset, every
-#          deb-ARCH preset and rpm), each workflow run first
+#          (default: each workflow that leaves release artefacts, as
+#          packaging/check-artefacts --releasing names them, but dist, whose
+#          tarball the second build makes itself, and deb, which reprotest
+#          rebuilds), each workflow run first
 #        .ci/check-reproducible.sh --compare FIRST SECOND
 #          the comparison alone, of two files
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed or a
@@ -62,7 +64,8 @@ top=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel)
 . "$top/packaging/lib.sh" || exit 2
 presets=("$@")
 if [ ${#presets[@]} -eq 0 ]; then
-    mapfile -t presets < <(jq -r '.workflowPresets[].name | select(. == "default" or . == "windows-x86" or . == "rpm" or startswith("linux-") or startswith("deb-"))' "$top/CMakePresets.json")
+    mapfile -t presets < <("$top/packaging/check-artefacts" --releasing | grep -vx -e dist -e deb)
+    [ ${#presets[@]} -gt 0 ] || exit 2
 fi
 # The Debian packages are rebuilt from their source package, each for its
 # architecture ("" for this machine's); the other presets' artefacts are the

@@ -519,7 +519,10 @@ GPG
         # gathers the release, any other holds build/deb-arm64 alone.
         # shellcheck disable=SC2086 # the row's paths, a word each
         artefacts_fixture "${fault#release }" ${member//@VERSION@/$VERSION}
-        if [[ $fault == release* ]]; then
+        if [ "$fault" = --releasing ]; then
+            # The list's workflows: default's, and not lint's, which leaves none.
+            check --releasing && grep -qx default "$scratch/out" && ! grep -qx lint "$scratch/out"
+        elif [[ $fault == release* ]]; then
             rm -rf gather && mkdir gather || exit 2
             check --release build gather/release
             result=$?
@@ -586,6 +589,7 @@ source|extra|string-swap-demo-9.9.9/CMakeUserPresets.json|FAIL: string-swap-demo
 source|missing|string-swap-demo-9.9.9/packaging/source-date-epoch|FAIL: packaging/manifests/source.txt names string-swap-demo-9.9.9/packaging/source-date-epoch, which string-swap-demo-9.9.9.tar.gz does not hold
 source|mode|string-swap-demo-9.9.9/tests/cases.sh|FAIL: string-swap-demo-9.9.9.tar.gz holds string-swap-demo-9.9.9/tests/cases.sh as -rw------- 0/0, and packaging/manifests/source.txt names it as -rwxr-xr-x 0/0
 artefacts|none||-
+artefacts|--releasing||-
 artefacts|missing|deb-arm64/string-swap-demo_@VERSION@-1_fixture.changes|FAIL: build/deb-arm64 leaves 0 files named string-swap-demo_@VERSION@-1_ARCH.changes, where packaging/manifests/artefacts.txt names one for deb-arm64
 artefacts|extra|deb-arm64/string-swap-demo_@VERSION@-1_fixture.deb.asc|FAIL: build/deb-arm64 leaves string-swap-demo_@VERSION@-1_fixture.deb.asc, which packaging/manifests/artefacts.txt does not name for deb-arm64
 artefacts|release none||-
