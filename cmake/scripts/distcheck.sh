@@ -92,10 +92,16 @@ if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" 
     [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
     # The install and uninstall of the README, into a prefix of its own: the
-    # manifest names the files under the prefix, never under a DESTDIR.
-    cmake --install build --prefix "$HOME/installed" --strip >/dev/null
-    # As a user types them: a shell without -e.
-    grep -E "^sudo (xargs rm|rmdir) " "$NAME/README.md" | sed "s/^sudo //; s|/usr/local|$HOME/installed|g" | bash
+    # manifest names the files under the prefix, never under a DESTDIR. Each
+    # line as a user types it: a shell without -e.
+    . "$NAME/packaging/lib.sh"
+    printf -v installed %q "$HOME/installed"
+    for line in "^sudo cmake --install .*" "^sudo xargs rm .*" "^sudo rmdir .*"; do
+        line=$(readme_line "$NAME/README.md" "$line") || exit 1
+        line=${line#sudo }
+        # unexercised: its row would be a whole release, built and installed
+        bash -c "${line//\/usr\/local/$installed}" >/dev/null || { echo "distcheck: the README line \"$line\" fails" >&2; exit 1; }
+    done
     if [ -n "$(find installed ! -type d)" ]; then
         echo "distcheck: the uninstall of the README leaves files:" >&2
         find installed ! -type d >&2
