@@ -86,9 +86,10 @@ make_user() {
     # beside the release's other archives.
     local unpack version
     version=$(basename "$1" .tar.gz) && version=${version#string-swap-demo-}
+    # shellcheck source=packaging/lib.sh
+    . <(tar -xzOf "$1" --wildcards '*/packaging/lib.sh')
     # shellcheck disable=SC2016 # backquotes, not commands
-    unpack=$(tar -xzOf "$1" --wildcards '*/README.md' | grep -oE '`tar -xzf string-swap-demo-[^`]*`' | tr -d '`')
-    [ -n "$unpack" ] || { echo "the README shows no line that unpacks the source release" >&2; exit 1; }
+    unpack=$(readme_line <(tar -xzOf "$1" --wildcards '*/README.md') '`tar -xzf string-swap-demo-[^`]*`') || exit 1
     install -o $user_id -g $user_id -m 0644 "$1" $home/
     install -o $user_id -g $user_id -m 0644 /dev/null "$home/string-swap-demo-$version-Linux-$(uname -m).tar.gz"
     unpack=${unpack//VERSION/$version}
