@@ -133,6 +133,7 @@ grep -qx $'\005DigitalSignature' <<<"$streams" &&
     { echo "README.md's .msi row no longer says where it installs, 32-bit, and on PATH" >&2; exit 2; }
 msi=$release/string-swap-demo-$version-win32.msi
 name=$(basename "$msi")
+# unexercised: msiinfo exits 0 on a file it cannot open (it warns), and the Template check after it refuses that
 summary=$(msiinfo suminfo "$msi" 2>&1) || fail "$name: msiinfo cannot read it as a Windows Installer package: $summary"
 grep -qx 'Template: Intel;1033' <<<"$summary" || fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary")"
 properties=$(msiinfo export "$msi" Property | tr -d '\r')

@@ -68,6 +68,7 @@ make_cases() {
         write_sha256 "$folder/signed/$(basename "$name")" || exit 2
     done
     GNUPGHOME=$homes/releaser "$top/packaging/sign-release" "$folder/signed" >/dev/null ||
+        # unexercised: --make's, whose failure checkers.sh takes for a fixture it cannot make
         fail "sign-release did not sign the release"
     cp -a "$folder/signed" "$folder/forged" && cp -a "$folder/signed" "$folder/altered" || exit 2
     first=$(head -n 1 "$folder/signed/SHA256SUMS" | sed 's/^[0-9a-f]*  //')
@@ -78,6 +79,7 @@ make_cases() {
     flip "$folder/forged/$first"
     rm "$folder/forged/SHA256SUMS" && write_sha256 "$folder/forged/$first" || exit 2
     GNUPGHOME=$homes/other "$top/packaging/sign-release" "$folder/forged" >/dev/null ||
+        # unexercised: --make's, whose failure checkers.sh takes for a fixture it cannot make
         fail "sign-release did not sign the forged release"
     for name in KEYS string-swap-demo-release-key.gpg "string-swap-demo-$("$top/packaging/version")/KEYS"; do
         mkdir -p "$(dirname "$folder/forged/$name")" && keys other >"$folder/forged/$name" || exit 2
@@ -107,6 +109,7 @@ judge_cases() {
             for file in "$folder/signed"/*; do
                 case $file in *.sha256 | */SHA256SUMS | */SHA256SUMS.asc) continue ;; esac
                 grep -qxF "$(basename "$file")" <<<"$(sed 's/^[0-9a-f]*  //' "$folder/signed/SHA256SUMS")" ||
+                    # unexercised: no row yet
                     fail "SHA256SUMS does not list $(basename "$file")"
             done
             ;;
@@ -152,12 +155,14 @@ download() {
 # shellcheck disable=SC2016 # backquotes, not commands
 unpack=$(download '`tar -xzf string-swap-demo-[^`]*`')
 (cd "$downloads" && bash -c "$unpack && test -f CMakeLists.txt") >"$work/out" 2>&1 ||
+    # unexercised: no row yet
     fail "the README's unpack line, in a folder of the whole release: $(tr '\n' ' ' <"$work/out")"
 # shellcheck disable=SC2016 # backquotes, not commands
 deb=$(download '`sudo apt install \./string-swap-demo_[^`]*`')
 # Simulated: it shows what apt would install, and installs nothing here.
 (cd "$downloads" && bash -c "${deb/sudo apt install/apt-get install --simulate}") >"$work/out" 2>&1
 grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||
+    # unexercised: no row yet
     fail "the README's .deb line, in a folder of the whole release: $(grep -E '^(E|Inst)' "$work/out" | tr '\n' ' ')"
 # The archive's install line, and its removal line below it.
 install=$(grep -E -A1 '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme") ||
@@ -186,6 +191,7 @@ namespace=(unshare --mount --propagation private)
     kept=$(grep -vxF -f <(echo "$skeleton") <<<"$left")
     [ -z "$kept" ] || { echo "the removal leaves in /usr/local:" $kept; exit 1; }
 ' check-signed-release "$downloads" "$install" "$remove" "$(printf '%s\n' "${expected_lines[@]}")" >"$work/out" 2>&1 ||
+    # unexercised: no row yet
     fail "the README's archive lines: $(tr '\n' ' ' <"$work/out")"
 [ "$failures" -eq 0 ] || exit 1
 echo "checked as the README checks a download: signed, forged and altered; each download line picks its one file; the archive's install and removal leave /usr/local as it was"

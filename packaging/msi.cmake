@@ -16,6 +16,7 @@ foreach(name ZIP VERSION VENDOR DESCRIPTION OUTPUT)
   if(NOT DEFINED ${name})
     # As it stands: a FATAL_ERROR's text is reflowed.
     message(NOTICE "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D VENDOR=TEXT -D DESCRIPTION=TEXT -D OUTPUT=FILE.msi -P packaging/msi.cmake")
+    # unexercised: misuse, a -D the caller left out
     message(FATAL_ERROR "msi.cmake: ${name} is not set")
   endif()
 endforeach()
@@ -37,6 +38,7 @@ execute_process(COMMAND "${UNZIP}" -q "${ZIP}" -d "${work}/files" COMMAND_ERROR_
 file(GLOB top LIST_DIRECTORIES true "${work}/files/*")
 list(LENGTH top folders)
 if(NOT folders EQUAL 1 OR NOT IS_DIRECTORY "${top}")
+  # unexercised: no row yet
   message(FATAL_ERROR "${ZIP} holds no one top folder: ${top}")
 endif()
 

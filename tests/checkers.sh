@@ -27,6 +27,8 @@
 #   the end.
 #        tests/checkers.sh --list
 #   the checker of each row that must be refused, one a line.
+#        tests/checkers.sh --rows
+#   every row, after its checker and a |: lint.sh refusals reads them.
 # environment: REQUIRE_TEST_TOOLS, as the cases take it (tests/harness.sh);
 #   CMAKE, for the CMake scripts' kinds, artefacts (its workflows) and lint;
 #   for artefacts and release: VERSION, the project's, as CMake read it;
@@ -88,15 +90,16 @@ check() {
     fi
     return "$status"
 }
-if [ "${1:-}" = --list ]; then
-    # Each row that must be refused, by its checker.
+if [ "${1:-}" = --list ] || [ "${1:-}" = --rows ]; then
+    # Each row that must be refused, by its checker; or every row, after its checker.
     sed -n '/^done <<.EOF.$/,/^EOF$/p' "${BASH_SOURCE[0]}" | grep -v '^done\|^EOF$' |
-        awk -F'|' '$NF != "-" { print $1 "|" $2 }' | while IFS='|' read -r kind fault; do
-            checker_of "$kind" "$fault" || exit 2
+        while IFS='|' read -r kind fault rest; do
+            checker=$(checker_of "$kind" "$fault") || exit 2
+            if [ "$1" = --rows ]; then echo "$checker|$kind|$fault|$rest"; elif [ "${rest##*|}" != - ]; then echo "$checker"; fi
         done | sort -u
     exit
 fi
-{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND... | tests/checkers.sh --list" >&2; exit 2; }
+{ [ $# -ge 2 ] && [ -d "$1" ]; } || { echo "usage: tests/checkers.sh FOLDER KIND... | tests/checkers.sh --list | tests/checkers.sh --rows" >&2; exit 2; }
 # shellcheck source=tests/harness.sh
 . "$root/tests/harness.sh" || exit 2
 # shellcheck source=tests/expected-output.sh
@@ -158,8 +161,8 @@ placeholders=$(for value in "${values[@]}"; do printf 's/@%s@/%s/g;' "${value%%=
 failures=0 ran=0 cf_flag=""
 
 # package KIND FAULT MEMBER: the package of KIND (tarball, zip, deb, rpm
-# or source) as its manifest names it, but with FAULT (none, extra, missing
-# or mode) on MEMBER; prints its path.
+# or source) as its manifest names it, but with FAULT (none, extra, missing,
+# mode or twice: listed twice, for a tarball) on MEMBER; prints its path.
 package() {
     local kind=$1 fault=$2 member=$3 mode path top out
     rm -rf tree list
@@ -182,6 +185,7 @@ package() {
     extra) echo extra >"tree/$member" && chmod 0644 "tree/$member" && echo "$member" >>list ;;
     missing) rm -rf "tree/$member" ;;
     mode) chmod 0600 "tree/$member" ;;
+    twice) echo "$member" >>list ;;
     esac
     # Named after its top folder, as the release's archives are.
     top=$(head -n 1 list)
@@ -189,7 +193,7 @@ package() {
     case $kind in
     tarball | source)
         out=$PWD/$top.tar.gz
-        tar -C tree --create --gzip --no-recursion --owner=0 --group=0 --numeric-owner \
+        tar -C tree --create --gzip --no-recursion --owner=0 --group=0 --numeric-owner --hard-dereference \
             --files-from="$PWD/list" --file="$out" ;;
     zip)
         out=$PWD/$top.zip
@@ -362,6 +366,13 @@ while IFS='|' read -r kind fault member want; do
         check gcc.prog __cxx11 __1
     elif [ "$kind" = notices ]; then
         notices_fixture
+        # Or, by FAULT, a map of nothing, a library no package owns, or a
+        # package without its copyright file.
+        case $fault in
+        "an empty map") : >notices/map ;;
+        unowned) sed -i 's/^-S) .*/-S) ;;/' notices/bin/dpkg-query ;;
+        "no copyright") rm notices/pkg/copyright ;;
+        esac
         PATH=$PWD/notices/bin:$PATH check notices/map notices/out fixture 1 notices/build
     elif [ "$kind" = lint ]; then
         # FAULT is the lint's check; MEMBER the file and the sed expression
@@ -392,7 +403,10 @@ case " $* " in
 esac
 GPG
         chmod 0755 bin/gpg
-        PATH=$PWD/bin:$PATH GNUPGHOME=$PWD/gnupg check release
+        # A FAULT that is an option is given to it.
+        options=()
+        [[ $fault != --* ]] || read -ra options <<<"$fault"
+        PATH=$PWD/bin:$PATH GNUPGHOME=$PWD/gnupg check "${options[@]}" release
     elif [ "$kind" = build-log ]; then
         # A build of two tests, its log, and MEMBER's fault made there.
         rm -rf build-log && mkdir -p build-log/source || exit 2
@@ -424,7 +438,11 @@ GPG
             chmod 0755 tree/usr/bin/string-swap-demo && echo fixture >tree/usr/share/fixture/file &&
             printf '%s\n' /usr/bin/string-swap-demo /usr/share/fixture /usr/share/fixture/file >list &&
             eval "$member" || exit 2
-        rpm=$(fixture_rpm string-swap-demo) || { echo "checkers.sh: cannot make the rpm-install fixture" >&2; exit 2; }
+        # Or, by FAULT, a package of another name, or one cut short.
+        package_name=string-swap-demo
+        [ "$fault" != "another name" ] || package_name=fixture
+        rpm=$(fixture_rpm "$package_name") || { echo "checkers.sh: cannot make the rpm-install fixture" >&2; exit 2; }
+        [ "$fault" != "cut short" ] || truncate -s 1000 "$rpm" || exit 2
         check "$rpm"
     elif [ "$kind" = msi-build ]; then
         # The zip of packaging/manifests/zip.txt, with FAULT, made a package;
@@ -454,7 +472,10 @@ GPG
         rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
             git -C dist init -q && git -C dist add NEWS.md &&
             git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
-        check -D GIT=git -D GZIP=gzip -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
+        # Or, by FAULT, gzip as find_program leaves it when it finds none.
+        gzip=gzip
+        [ "$fault" != "no gzip" ] || gzip=GZIP-NOTFOUND
+        check -D GIT=git -D GZIP="$gzip" -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
     elif [ "$kind" = deb-sh ] || [ "$kind" = rpm-sh ]; then
         # A source release of a Debian changelog and string-swap-demo.spec
         # alone, at MEMBER's version (the .spec's without its Debian revision).
@@ -484,6 +505,7 @@ GPG
         case $fault in
         changed) echo more >>fixture.txt ;;
         missing) rm fixture.txt.sha256 ;;
+        "a path") sha256sum "$PWD/fixture.txt" >fixture.txt.sha256 ;;
         esac
         check fixture.txt
     elif [ "$kind" = distcheck ]; then
@@ -555,7 +577,12 @@ GPG
         else
             pkg=$(package "$kind" "$fault" "$member") || exit 2
         fi
-        check "$root/packaging/manifests/$kind.txt" "$pkg" "${values[@]}"
+        manifest=$root/packaging/manifests/$kind.txt
+        if [ "$fault" = "named twice" ]; then
+            # Each line twice; check-manifest names a manifest in this tree by its path here.
+            sed p "$manifest" >twice.txt && manifest=$PWD/twice.txt want=${want//@HERE@/${PWD#"$root"/}} || exit 2
+        fi
+        check "$manifest" "$pkg" "${values[@]}"
     fi
     status=$?
     want=${want//@HERE@/$PWD}
@@ -568,6 +595,8 @@ tarball|none||-
 tarball|extra|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/extra, which packaging/manifests/tarball.txt does not name
 tarball|missing|string-swap-demo-9.9.9-Linux-fixture/share/man/man1/string-swap-demo.1|FAIL: packaging/manifests/tarball.txt names string-swap-demo-9.9.9-Linux-fixture/share/man/man1/string-swap-demo.1, which string-swap-demo-9.9.9-Linux-fixture.tar.gz does not hold
 tarball|mode|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md as -rw------- 0/0, and packaging/manifests/tarball.txt names it as -rw-r--r-- 0/0
+tarball|twice|string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md|FAIL: string-swap-demo-9.9.9-Linux-fixture.tar.gz holds string-swap-demo-9.9.9-Linux-fixture/share/doc/string-swap-demo/README.md twice
+tarball|named twice||FAIL: @HERE@/twice.txt names string-swap-demo-9.9.9-Linux-fixture/bin/string-swap-demo twice
 zip|none||-
 zip|extra|string-swap-demo-9.9.9-win32/extra|FAIL: string-swap-demo-9.9.9-win32.zip holds string-swap-demo-9.9.9-win32/extra, which packaging/manifests/zip.txt does not name
 zip|missing|string-swap-demo-9.9.9-win32/LICENSE.txt|FAIL: packaging/manifests/zip.txt names string-swap-demo-9.9.9-win32/LICENSE.txt, which string-swap-demo-9.9.9-win32.zip does not hold
@@ -614,9 +643,22 @@ release|a windowed exe|repack string-swap-demo-@VERSION@-win32.zip i686-w64-ming
 release|an exe with debug information|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy --add-section .debug_info=LICENSE.txt string-swap-demo.exe 2>/dev/null|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe keeps its debug information, and the README promises it stripped
 release|a signed exe|openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=fixture -keyout ../key.pem -out ../cert.pem 2>/dev/null && repack string-swap-demo-@VERSION@-win32.zip sh -c 'osslsigncode sign -certs "$1" -key "$2" -in string-swap-demo.exe -out signed.exe >/dev/null && mv signed.exe string-swap-demo.exe' sh "$PWD/../cert.pem" "$PWD/../key.pem"|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe carries an Authenticode signature, and the README says it has none
 release|a signed msi|openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=fixture -keyout ../key.pem -out ../cert.pem 2>/dev/null && osslsigncode sign -certs ../cert.pem -key ../key.pem -in string-swap-demo-@VERSION@-win32.msi -out ../signed.msi >/dev/null && mv ../signed.msi string-swap-demo-@VERSION@-win32.msi|FAIL: string-swap-demo-@VERSION@-win32.msi carries an Authenticode signature, and the README says it has none
+release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz cp /bin/true bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program needs shared libraries, and the README promises it static
+release|a Linux program with its symbols|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz objcopy --add-symbol fixture=0 bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program keeps its symbols, and the README promises it stripped
+release|an exe of another DLL|repack string-swap-demo-@VERSION@-win32.zip sh -c 'printf "#include <windows.h>\nint main(void) { return !MessageBeep(0); }\n" >beep.c && i686-w64-mingw32-gcc -s beep.c -o string-swap-demo.exe && rm beep.c'|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe imports KERNEL32.dll USER32.dll msvcrt.dll, and the README names ADVAPI32.dll KERNEL32.dll msvcrt.dll
+release|an exe that is no PE|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy -O elf32-i386 string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a 32-bit PE
+release|an msi for x64|msibuild string-swap-demo-@VERSION@-win32.msi -s string-swap-demo none 'x64;1033'|FAIL: string-swap-demo-@VERSION@-win32.msi: not a 32-bit (Intel) package: Template: x64;1033
+release|an msi of another version|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i 's/^ProductVersion\t[^\r]*/ProductVersion\t0.0.1/' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ProductVersion is not @VERSION@
+release|an msi of another name|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i 's/^ProductName\t[^\r]*/ProductName\tfixture/' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ProductName is not string-swap-demo
+release|an msi without LICENSE.txt|msiinfo export string-swap-demo-@VERSION@-win32.msi File >File.idt && grep -q 'LICENSE\.txt' File.idt && sed -i '/LICENSE\.txt/d' File.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i File.idt && rm File.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its files are not packaging/manifests/msi.txt's
+release|an msi that replaces PATH|msiinfo export string-swap-demo-@VERSION@-win32.msi Environment >Environment.idt && grep -q '\[~\];' Environment.idt && sed -i 's/\[~\];//' Environment.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Environment.idt && rm Environment.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: no entry that appends its folder to the system PATH
+release|an RPM more|mkdir more && cp string-swap-demo-@VERSION@-1.x86_64.rpm more/|FAIL: the release has RPMs (string-swap-demo-@VERSION@-1.x86_64.rpm string-swap-demo-@VERSION@-1.x86_64.rpm), and the README promises one
+release|a static .deb|dpkg-deb -R string-swap-demo_@VERSION@-1_amd64.deb deb && mkdir linux && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C linux && cp linux/*/bin/string-swap-demo deb/usr/bin/ && dpkg-deb -b deb string-swap-demo_@VERSION@-1_amd64.deb >/dev/null && rm -r deb linux|FAIL: string-swap-demo_@VERSION@-1_amd64.deb: its program does not link the system's C library, as the README says
+release|an RPM program with its symbols|mkdir -p tree/usr/bin && echo 'int main(void) { return 0; }' >main.c && cc main.c -o tree/usr/bin/string-swap-demo && chmod 0644 tree/usr/bin/string-swap-demo && echo /usr/bin/string-swap-demo >list && mv "$(fixture_rpm string-swap-demo)" string-swap-demo-@VERSION@-1.x86_64.rpm && rm -r tree list main.c fixture.spec rpmbuild.log rpm|FAIL: string-swap-demo-@VERSION@-1.x86_64.rpm: its program keeps its symbols, and the README promises it stripped
 distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
+distcheck|mode|usr/bin/string-swap-demo|distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:
 hardening|none||-
 hardening|no stack protector|-fno-stack-protector| Stack protected: no, not found!
 hardening|lazy binding|-Wl,-z,lazy| Immediate binding: no, not found!
@@ -628,6 +670,7 @@ reproducible|changed||DIFFERENT: first.bin second.bin
 sha256|none||-
 sha256|changed||check-sha256: fixture.txt does not match fixture.txt.sha256
 sha256|missing||check-sha256: no fixture.txt.sha256 beside fixture.txt
+sha256|a path||check-sha256: fixture.txt.sha256 is not one line naming fixture.txt bare: e80b71cd14d3cbd65f4173abcbfcf01a545dbca32a72d575108b553a648cc96f  @HERE@/fixture.txt
 lint|spdx||-
 lint|spdx|src/main.cpp s/SPDX-License-Identifier[:]/Licence:/|FAIL: no SPDX-License-Identifier line near the top of src/main.cpp
 lint|usage||-
@@ -635,8 +678,15 @@ lint|usage|packaging/check-sha256 s/usage: packaging\/check-sha256 FILE" >/usage
 lint|usage|cmake/scripts/dist.cmake s/"usage: cmake -D GIT/"cmake -D GIT/|FAIL: cmake/scripts/dist.cmake: its header's usage 'cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake' is in no usage message it prints
 lint|links||-
 lint|links|README.md s/(BUILDING\.md)/(BUILDIN.md)/|FAIL: README.md links to BUILDIN.md, which does not exist
+lint|links|README.md s/(BUILDING\.md)/(BUILDING.md#no-such-heading)/|FAIL: README.md links to BUILDING.md#no-such-heading, and ./BUILDING.md has no such heading
 lint|quotes||-
 lint|quotes|README.md s/string-swap-demo: write error: No space/string-swap-demo: cannot write: No space/|FAIL: README.md: an example shows 'string-swap-demo: cannot write: No space left on device', neither the two lines nor the error line
+lint|quotes|README.md s/string-swap-demo: write error: No space/string-swap-demo: cannot write: No space/|FAIL: README.md has no example of the two lines and of the error line
+lint|quotes|packaging/debian/control s/with exit status 1/with a status of 1/|FAIL: packaging/debian/control quotes no statuses
+lint|quotes|README.md s/and exits 1:/and exits 3:/|FAIL: README.md gives a failed write's status as 3, not 1
+lint|quotes|packaging/string-swap-demo.1.in s/(status 141 in a shell)/(status 142 in a shell)/|FAIL: packaging/string-swap-demo.1.in gives SIGPIPE's status as 142, not 141
+lint|quotes|packaging/string-swap-demo.1.in s/^\.B 1$/.B 2/|FAIL: packaging/string-swap-demo.1.in's EXIT STATUS lists '0 2', not '0 1'
+lint|quotes|packaging/debian/control s/"give me"/"give it"/|FAIL: packaging/debian/control quotes the strings as 'give it|a cup|a cup|give me', not 'give me|a cup' (built), then maybe 'a cup|give me' (printed)
 lint|quotes|bench/startup-goals.txt s/^default 3.5 0.4$/default 35 0.4/|FAIL: README.md gives the start-up figures as 0.4 times printf and 3.5 times the floor, where bench/startup-goals.txt's default goals are 0.4 and 35
 lint|quotes|README.md s/^- none yet:/- `0000 0000 0000 0000 0000  0000 0000 0000 0000 0000`:/|FAIL: README.md or NEWS.md names the release key 0000000000000000000000000000000000000000, which KEYS does not hold
 lint|quotes|README.md s/^- none yet:/- no key yet:/|FAIL: KEYS holds no key, and README.md's list of fingerprints does not say 'none yet'
@@ -662,18 +712,31 @@ lint|packages|BUILDING.md s/`linux-arm64`/`linux-armel`/|FAIL: BUILDING.md does 
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  tmux$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks tmux, Fedora's name of tmux, which tests/process-cases.sh needs for tmux
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  strace$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks strace, Fedora's name of strace, which tests/process-cases.sh needs for strace
 lint|packages|tests/process-cases.sh s/need tmux tmux$/need tmux tmux-ng/|FAIL: tests/lint.sh gives no Fedora name of the Debian package tmux-ng, which tests/process-cases.sh needs for tmux
+lint|packages|README.md s/^sudo apt-get install --no-install-recommends g++ cmake make$/sudo apt-get install g++ cmake make/|FAIL: README.md shows 'sudo apt-get install --no-install-recommends g++ cmake make' 0 times, not once (packaging/workflow-packages.txt's README line 1)
 lint|format||-
 lint|format|src/main.cpp s/^    /   /|FAIL: clang-format would change the formatting
 lint|shellcheck|packaging/check-sha256 s/cp "$1" "$1.sha256"/cp $1 "$1.sha256"/|FAIL: shellcheck has findings
 lint|structure||-
 lint|structure|src/main.cpp s/first\.swap(second)/std::swap(first, second)/|FAIL: copy/src/main.cpp: the member swap is called 0 times (at none), not once
+lint|structure|src/main.cpp s/"give me"/"give it"/|FAIL: copy/src/main.cpp:10: string 1 is not constructed from "give me" but from "give it"
+lint|structure|src/main.cpp s/first\.swap(second)/second.swap(first)/|FAIL: copy/src/main.cpp:12: the member swap is not called on the first string with the second
+lint|structure|src/main.cpp s/<< first <</<< second <</|FAIL: copy/src/main.cpp:18: insertion 1 is not of string 1
+lint|structure|src/main.cpp 0,/std::endl;/s/std::endl;/std::flush;/|FAIL: copy/src/main.cpp:18: the string is not inserted into std::cout and followed by std::endl
+lint|structure|src/main.cpp /std::cout << second/d|FAIL: copy/src/main.cpp: 1 insertions of a string into a stream (at 18:5), not two
+lint|structure|src/main.cpp s/^    std::string second("a cup");$/&\n    std::string third("a cup");/|FAIL: copy/src/main.cpp: 3 std::string objects (at 10:5 11:5 12:5), not two
 lint|clang-symbols||FAIL: gcc.prog was not built by Clang
 lint|fixtures||-
-lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
+lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d;/^sha256.a path/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: packaging/check-sha256 exits 1, and its header's exit status gives 1 no meaning
 lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL: packaging/check-rpm-install is held, and nothing but its fixtures runs it
 lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
+lint|fixtures|packaging/check-sha256 /^# exit status:/d|FAIL: packaging/check-sha256: its header gives no exit status
+lint|refusals||-
+lint|refusals|tests/checkers.sh /^sha256.a path/d|FAIL: packaging/check-sha256 refuses 'check-sha256: $name.sha256 is not one line naming $name bare: $line', and no row of tests/checkers.sh expects it
+lint|refusals|tests/checkers.sh /^sign.--local-user/d|FAIL: packaging/sign-release takes --local-user, and no row of tests/checkers.sh gives it
+lint|refusals|tests/checkers.sh /^release.an RPM program with its symbols/d|FAIL: .ci/check-release.sh refuses '$(basename "$package"): its program keeps its symbols, and the README promises it stripped' as another of its refusals does, and fewer rows of tests/checkers.sh expect that than refusals print it
+lint|refusals|packaging/check-sha256 /^\[ -f "$1.sha256" \]/i # unexercised: no row yet|FAIL: packaging/check-sha256 marks 'check-sha256: no $name.sha256 beside $name' unexercised, and a row of tests/checkers.sh expects it: drop the mark
 deb-sh|none|9.9.9-1|-
 deb-sh|a changelog behind|9.9.8-1|debian/changelog is at 9.9.8-1, the release at 9.9.9: add a changelog entry
 rpm-sh|a spec behind|9.9.8-1|rpm.sh: packaging/rpm/string-swap-demo.spec is at version 9.9.8, the release at 9.9.9: update its Version and %changelog
@@ -681,8 +744,10 @@ harness|writes once|injected-write-error|FAIL: C, the second line's write: once 
 harness|fails, then skips|fail-then-skip|FAIL: first
 signed-release|none||-
 signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line passes the forged release
+signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line went on to check the files of the forged release
 signed-release|a line that hides the signer|s/SHA256SUMS \&\& sha256sum/SHA256SUMS >\/dev\/null \&\& sha256sum/|FAIL: the README's line does not print the fingerprint of the key that signed
 signed-release|a line that checks no file|s/ \&\& sha256sum -c --ignore-missing SHA256SUMS$//|FAIL: the README's line checked not every one of the 1 files listed
+signed-release|a line that refuses all|s/ \&\& sha256sum -c --ignore-missing SHA256SUMS$/ >\/dev\/null; printf refused; false/|FAIL: the README's line refuses a release signed by the key in KEYS: refused
 sign|none|:|-
 sign|signed before|sha256sum fixture.txt other.txt >SHA256SUMS && echo signature >SHA256SUMS.asc|-
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
@@ -690,6 +755,8 @@ sign|empty|rm ./*|sign-release: release holds no artefact to sign
 sign|changed|echo more >>fixture.txt|sign-release: fixture.txt is not what its .sha256 says
 sign|vouching for a file not there|rm other.txt|sign-release: other.txt.sha256 vouches for other.txt, which is not in release
 sign|a list not its own|echo "a list of someone else's" >SHA256SUMS|sign-release: release/SHA256SUMS is there already and lists other files or sums: move it aside
+sign|--local-user fixture|:|-
+sign|--local-user fixture|: >../gnupg/no-key|sign-release: no secret key fixture in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
 build-log|none|:|-
 build-log|warned|echo 'CMake Warning at CMakeLists.txt:1 (message):' >>build.log|check-build-log: the build's configure warns (above)
 build-log|dh warned|echo 'dh: warning: Copying nocheck into DEB_BUILD_OPTIONS: It was in DEB_BUILD_PROFILES and but not in DEB_BUILD_OPTIONS' >>build.log|check-build-log: the build warns: dh: warning: Copying nocheck into DEB_BUILD_OPTIONS: It was in DEB_BUILD_PROFILES and but not in DEB_BUILD_OPTIONS
@@ -709,6 +776,9 @@ rpm-install|none|:|-
 rpm-install|lines reversed|sed -i "2s/.*/echo ${expected_lines[1]}; echo ${expected_lines[0]}/" tree/usr/bin/string-swap-demo|FAIL: the installed program printed '@LINE2@\n@LINE1@\nstatus 0', not the two lines and status 0
 rpm-install|a failed write unreported|sed -i 's/exit 1$/exit 0/' tree/usr/bin/string-swap-demo|FAIL: the installed program, writing to /dev/full, exited with 0, not 1
 rpm-install|a folder it does not own|sed -i '/^\/usr\/share\/fixture$/d' list|FAIL: erased, the RPM leaves the folder changed: ./usr/share/fixture
+rpm-install|another name|:|FAIL: rpm -q does not know the installed package as fixture-1-1.noarch
+rpm-install|another name|:|FAIL: rpm -e string-swap-demo fails
+rpm-install|cut short|:|FAIL: rpm -i string-swap-demo-1-1.noarch.rpm fails
 msi-build|none||-
 msi-build|extra|string-swap-demo-9.9.9-win32/extra|@ROOT@/packaging/windows/string-swap-demo.wxs has no File for extra, which @HERE@/string-swap-demo-9.9.9-win32.zip holds
 msi-build|unversioned||string-swap-demo.exe in @HERE@/string-swap-demo-9.9.9-win32.zip has no version resource, without which Windows Installer cannot tell a newer one
@@ -717,7 +787,11 @@ msi-build|a key that is not here||STRING_SWAP_DEMO_AUTHENTICODE_KEY names @HERE@
 msi-build|another certificate's key||osslsigncode cannot sign package.msi with @HERE@/cert.pem: Failed to checking the consistency of a private key: @HERE@/other.pem
 dist|none|## 9.9.9|-
 dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
+dist|no gzip|## 9.9.9|The source release needs gzip, which was not found when this build was configured
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
+notices|an empty map||notices.sh: notices/map names no library or start file
+notices|unowned||notices.sh: no Debian package owns @HERE@/notices/libfixture.a, which the program is linked with
+notices|no copyright||notices.sh: ../../..@HERE@/notices/pkg has no /usr/share/doc/../../..@HERE@/notices/pkg/copyright to take its licence from
 EOF
 
 # The programs' source: a buffer for the stack protector to guard, a call
@@ -829,6 +903,7 @@ elf|no-relro|pie|-Wl,-z,norelro||FAIL: no-relro: no GNU_RELRO header: no RELRO
 elf|lazy|pie|-Wl,-z,lazy|--linker ld|FAIL: lazy: partial RELRO: .got.plt outside GNU_RELRO stays writable
 elf|lazy-no-plt|pie|-Wl,-z,lazy -fno-plt||FAIL: lazy-no-plt: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO
 elf|fixed|fixed|||FAIL: fixed: of ELF type EXEC, not position-independent (DYN)
+elf|pie-asked-fixed|pie||--pie OFF|FAIL: pie-asked-fixed: of ELF type DYN, and the build asks for one at a fixed address (EXEC)
 elf-static|static-fixed|static||--pie OFF --cxx '@CXX@'|FAIL: static-fixed: at a fixed address (EXEC), and @RCRT1@ is there: a static PIE links, the exemption no longer holds
 elf-static|unresolved|static-pie|-DUNRESOLVED -Wl,--unresolved-symbols=ignore-all -Wl,--export-dynamic||FAIL: unresolved: a static PIE whose relocations need symbols from elsewhere, which no loader resolves: missing_elsewhere
 elf|no-ssp|pie|-fno-stack-protector||FAIL: no-ssp: no stack protector: __stack_chk_fail is not imported

@@ -26,6 +26,11 @@
 #            whose exit status 1 means a finding) has a row of
 #            tests/checkers.sh with a fault it must refuse, and is run on
 #            the tree by a test, a script or a CMake file
+#          - refusals: each refusal in a checker's code is a line that a row
+#            of tests/checkers.sh expects of it (a row each, for refusals of
+#            one text), and each --option of its usage a row gives, but
+#            where "# unexercised: REASON" says why none can, and no row
+#            does; prints each refusal and the rows that hold it
 #        tests/lint.sh clang-symbols PROGRAM NAMESPACE OTHER
 #                                         PROGRAM was built by Clang, and its strings
 #                                         come from the standard library whose inline
@@ -216,6 +221,7 @@ quotes)
         # shellcheck disable=SC2016 # the command as typed
         if [ "$2" = 'echo $?' ]; then
             [ "$4" = no ] || want=$expected_error_status
+            # unexercised: no row yet
             [ "$3" = "$want" ] || fail "$1: an example gives the status as '$3', not $want"
         elif [ "$3" = "$out" ]; then
             found[blocks]+=o
@@ -234,6 +240,7 @@ quotes)
             rest=${rest#*"$name: "}
             found[errors]+=x
             [[ "$name: $rest" == "$expected_error"* ]] ||
+                # unexercised: no row yet
                 fail "$file quotes the error line as '$name: ${rest:0:40}', not '$expected_error'"
         done
         while read -r status; do
@@ -309,6 +316,7 @@ EOF
     if grep -q '^-----BEGIN PGP PUBLIC KEY BLOCK-----$' KEYS; then
         need gpg gnupg@lint
         keys=$(gpg --batch --with-colons --show-keys KEYS 2>/dev/null | awk -F: '$1 == "pub" { key = 1 } $1 == "fpr" && key { print $10; key = 0 }')
+        # unexercised: no row yet
         [ -n "$keys" ] || fail "KEYS has a key block that gpg --show-keys cannot read"
     fi
     # shellcheck disable=SC2016 # backquotes, not commands
@@ -320,6 +328,7 @@ EOF
         grep -qxF "$key" <<<"$keys" || fail "README.md or NEWS.md names the release key $key, which KEYS does not hold"
     done
     for key in $keys; do
+        # unexercised: no row yet
         grep -qxF "$key" <<<"$listed" || fail "KEYS holds the key $key, whose fingerprint README.md does not list"
     done
     [ -n "$keys" ] || grep -q '^- none yet:' <<<"$list" ||
@@ -363,8 +372,10 @@ clang-symbols)
     comment=$(readelf -p .comment "$program") || harness_error "readelf cannot read $program"
     symbols=$(nm -C "$program") || harness_error "nm cannot read $program"
     grep -q 'clang version' <<<"$comment" || fail "$program was not built by Clang"
+    # unexercised: no row yet
     grep -q "std::$3::basic_string" <<<"$symbols" || fail "$program has no std::$3 strings"
     if grep -q "std::$4::basic_string" <<<"$symbols"; then
+        # unexercised: no row yet
         fail "$program holds std::$4 strings"
     fi
     ;;
@@ -435,6 +446,7 @@ structure)
         else
             for output in $(at output); do
                 precedes "${swaps[0]}" "$output" ||
+                    # unexercised: no row yet
                     fail "$source:${output%%:*}: output before the member swap (line ${swaps[0]%%:*})"
             done
         fi
@@ -512,11 +524,13 @@ packages)
     for arch in $arches; do
         [ "$arch" != amd64 ] || continue
         for kind in configure build test package workflow; do
+            # unexercised: no row yet
             grep -qxF "$kind linux-$arch" <<<"$presets" || fail "$table's row $arch has no $kind preset linux-$arch"
         done
     done
     while read -r kind name; do
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
+            # unexercised: no row yet
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
     need jq jq@lint
@@ -543,6 +557,7 @@ packages)
     for arch in $arches; do
         triple=$(packaging/architecture DEBIAN "$arch" TRIPLE)
         dpkg_triple=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) ||
+            # unexercised: no row yet
             fail "$table's row $arch: dpkg-architecture knows no architecture $arch"
         [ "$triple" = "$dpkg_triple" ] ||
             fail "$table's row $arch, column TRIPLE, says '$triple', where dpkg-architecture -a $arch -qDEB_HOST_GNU_TYPE says '$dpkg_triple'"
@@ -563,6 +578,7 @@ packages)
             read -r arch dpkg_cf <<<"$row"
             cf=$(packaging/architecture DEBIAN "$arch" CF_FLAG)
             [ "${cf:--}" = "$dpkg_cf" ] ||
+                # unexercised: no row yet
                 fail "$table's row $arch, column CF_FLAG, says '${cf:--}', where DEB_HOST_ARCH=$arch dpkg-buildflags --get CXXFLAGS gives '$dpkg_cf' (hardening=+all)"
         done
     else
@@ -589,8 +605,10 @@ packages)
         # On every Debian system, and never a Build-Depends.
         [ "${package%@*}" != Essential ] || continue
         [[ $package == *@windows || $package == *@lint ]] || grep -qxF "$package" <<<"$depends" ||
+            # unexercised: no row yet
             fail "$control's Build-Depends lacks $package, for $tool ($file:$line)"
         grep -qxF "${package%@*}" <<<"$listed" ||
+            # unexercised: no row yet
             fail "neither the README nor packaging/workflow-packages.txt installs ${package%@*}, for $tool ($file:$line)"
         [[ $package != *@* ]] || continue
         if [ -z "${fedora[$package]:-}" ]; then
@@ -639,6 +657,7 @@ fixtures)
         fi
     done < <(scripts; cmake_scripts)
     for file in "${!not_checkers[@]}"; do
+        # unexercised: no row yet
         [ -f "$file" ] || fail "the fixtures check passes over $file, which is not here"
     done
     while IFS= read -r checker; do
@@ -664,6 +683,199 @@ fixtures)
             ;;
         esac
     done <<<"$checkers"
+    ;;
+refusals)
+    # A refusal that no fixture brings about can be weakened unseen. Each
+    # refusal of each checker, as its code writes it where it refuses (fail
+    # or refuse "TEXT", echo "FAIL: TEXT", an echo or printf to stderr
+    # before an exit 1, awk's print "FAIL: " TEXT..., CMake's
+    # message(FATAL_ERROR TEXT...)), is the line a row of tests/checkers.sh
+    # expects of it, each variable standing for any text, and fail's and
+    # refuse's own prefix too; and each --option of its usage is given by
+    # a row, or by the harness for every row of its kind. A refusal or an
+    # option that no fixture can reach says why where it is, on its line
+    # or the line above: "# unexercised: REASON", while no row holds it.
+    # Prints each refusal, and the rows that hold it or its reason.
+    rows=$(bash tests/checkers.sh --rows) || harness_error "tests/checkers.sh --rows failed"
+    mapfile -t files < <(bash tests/checkers.sh --list | sed 's/ .*//' | sort -u)
+    [ ${#files[@]} -gt 0 ] || harness_error "tests/checkers.sh lists no checker"
+    # The rows, then the harness's calls (its lines that run check or a
+    # script with an option, or give options), then the checkers.
+    found=$({ echo "$rows"; grep -vE '^[[:space:]]*#|^[a-z-]+\|' tests/checkers.sh | grep -E '(^|[^a-z_-])(check |options=)|\.sh --' |
+        sed 's/^/call|/'; } | awk '
+        BEGIN { V = "\001" }
+        FNR == NR && /^call\|/ { calls = calls " " $0 " "; next }
+        FNR == NR { n = index($0, "|"); c = substr($0, 1, n - 1); row[c, ++rows[c]] = substr($0, n + 1); next }
+        FNR == 1 { if (file != "") scan(); file = FILENAME; lines = 0 }
+        { line[++lines] = $0 }
+        END { scan(); report() }
+
+        # closing(s, i): where the bracket opened at i closes, past any nested.
+        function closing(s, i,    open, shut, depth, c) {
+            open = substr(s, i, 1); shut = open == "(" ? ")" : "}"
+            for (; i <= length(s); i++) {
+                c = substr(s, i, 1)
+                if (c == "\047") { i += index(substr(s, i + 1), "\047"); continue }
+                if (c == open) depth++
+                else if (c == shut && --depth == 0) return i
+            }
+            return i
+        }
+        # quoted(s, i, cmake): the text of the string that opens at i, V for
+        # each variable; sets raw to its source, after to where it ends.
+        function quoted(s, i, cmake,    q, out, c, d, j) {
+            q = substr(s, i, 1); out = ""
+            for (j = i + 1; j <= length(s); j++) {
+                c = substr(s, j, 1)
+                if (c == q) break
+                if (q == "\"" && c == "\\") { out = out substr(s, ++j, 1); continue }
+                if (q == "\"" && c == "$") {
+                    d = substr(s, j + 1, 1)
+                    if (d == "{" || (d == "(" && !cmake)) { j = closing(s, j + 1); out = out V; continue }
+                    if (!cmake && match(substr(s, j + 1), /^([A-Za-z_][A-Za-z0-9_]*|[0-9*@#?$!])/)) {
+                        j += RLENGTH; out = out V; continue
+                    }
+                }
+                out = out c
+            }
+            raw = substr(s, i + 1, j - i - 1); after = j + 1
+            return out
+        }
+        # marked(n): the reason on line n or the one above why no row can hold it.
+        function marked(n,    reason) {
+            reason = line[n]
+            if (!match(reason, /(^|[ \t])#[ ]unexercised: /) && n > 1) reason = line[n - 1]
+            if (!match(reason, /(^|[ \t])#[ ]unexercised: /)) return ""
+            return substr(reason, RSTART + RLENGTH)
+        }
+        function refusal(n, text, shown, prefixed) {
+            # One of variables alone prints what its callers give, read where they give it.
+            if (text !~ /[^\001]/) return
+            if (prefixed) text = V text
+            while (index(text, V V)) gsub(V V, V, text)
+            k++; R[k] = checker; N[k] = n; T[k] = text; S[k] = shown; X[k] = marked(n)
+        }
+        function scan(    n, s, rest, text, shown, j, cmake, arm, usage, flags, flag, command) {
+            cmake = file ~ /(\.cmake|CMakeLists\.txt)$/; checker = file
+            # The options of its usage, as lint.sh usage reads the forms.
+            for (n = 1; n <= lines && line[n] ~ /^#/; n++) {
+                usage = line[n]
+                if (!sub(/^# usage: /, "", usage) && !sub(/^#        /, "", usage)) continue
+                sub(/  .*/, "", usage)
+                while (match(usage, /--[a-z][a-z-]*/)) { flags[substr(usage, RSTART, RLENGTH)] = 1; usage = substr(usage, RSTART + RLENGTH) }
+            }
+            for (flag in flags) option(flag)
+            for (n = 1; n <= lines; n++) {
+                s = line[n]
+                if (file == "tests/lint.sh" && s ~ /^[a-z-]+\)$/) { arm = s; sub(/\)$/, "", arm); checker = file " " arm }
+                if (s ~ /^[ \t]*#/ || consumed[n]) continue
+                if (cmake) {
+                    if (!match(s, /message\([ \t]*FATAL_ERROR/)) continue
+                    # Its strings, over as many lines as it takes, run together.
+                    rest = substr(s, RSTART + RLENGTH); text = ""; shown = ""
+                    for (j = n; ; ) {
+                        sub(/^[ \t]+/, "", rest)
+                        if (rest == "" && j < lines) { rest = line[++j]; continue }
+                        if (rest == "" || rest ~ /^\)/) break
+                        if (rest ~ /^"/) { text = text quoted(rest, 1, 1); shown = shown raw; rest = substr(rest, after) }
+                        else { text = text V; shown = shown "..."; sub(/^[^ \t)]+/, "", rest) }
+                    }
+                    refusal(n, text, shown, 0)
+                    continue
+                }
+                # protections.sh says what a finding lacks to its expect.
+                for (rest = s; match(rest, /(^|[^A-Za-z0-9_-])(fail|refuse|expect) ["\047]/); ) {
+                    command = substr(rest, RSTART, RLENGTH); rest = substr(rest, RSTART + RLENGTH - 1)
+                    if (command ~ /expect/) { quoted(rest, 1); rest = substr(rest, after); sub(/^[ \t]+/, "", rest) }
+                    text = quoted(rest, 1); refusal(n, text, raw, 1); rest = substr(rest, after)
+                }
+                if (match(s, /print "FAIL[:] "/)) {
+                    # awk: its strings, each other term a variable.
+                    rest = substr(s, RSTART + 6); text = ""; shown = ""
+                    while (rest !~ /^[ \t]*([;}>|]|$)/) {
+                        sub(/^[ \t]+/, "", rest)
+                        if (rest ~ /^"/) { text = text quoted(rest, 1); shown = shown "\"" raw "\" "; rest = substr(rest, after) }
+                        else { match(rest, /^[^ \t";}]+/); text = text V; shown = shown substr(rest, 1, RLENGTH) " "; rest = substr(rest, RLENGTH + 1) }
+                    }
+                    sub(/ $/, "", shown); refusal(n, text, shown, 0)
+                }
+                if (!match(s, /(^|[^A-Za-z0-9_-])(echo|printf) ["\047]/)) continue
+                command = substr(s, RSTART, RLENGTH); rest = substr(s, RSTART + RLENGTH - 1)
+                text = quoted(rest, 1); rest = substr(rest, after)
+                # A helper, which prints what its callers give.
+                if (raw ~ /\$[*@]/) continue
+                if (command ~ /printf/) { gsub(/%[-0-9.]*[sd]/, V, text); sub(/\\n$/, "", text) }
+                if (substr(text, 1, 6) == "FAIL: ") { refusal(n, text, raw, 0); continue }
+                if (rest !~ />&2/) continue
+                # Its status: on its line, or after the lines that go on saying it.
+                if (match(rest, /(exit|return) [0-9]+/)) { if (substr(rest, RSTART, RLENGTH) ~ / 1$/) refusal(n, text, raw, 0); continue }
+                if (n > 1 && line[n - 1] ~ /^[ \t]*status=1[ \t]*$/) { refusal(n, text, raw, 0); continue }
+                for (j = n + 1; j <= lines && line[j] ~ />&2/ && line[j] !~ /(exit|return) [0-9]/; j++) consumed[j] = 1
+                if (j <= lines && line[j] ~ /^[ \t]*(exit|return) 1[ \t;]*$/) refusal(n, text, raw, 0)
+                else for (j = n + 1; j <= lines && consumed[j]; j++) consumed[j] = 0
+            }
+            for (j in consumed) delete consumed[j]
+            for (flag in flags) delete flags[flag]
+        }
+        # option(flag): a row of the checker gives it, the harness does for
+        # its kind, or its code says where why none can.
+        function option(flag,    i, given, n, rest, at) {
+            for (rest = calls; !given && (at = index(rest, flag)); rest = substr(rest, at + length(flag)))
+                given = substr(rest, at + length(flag), 1) !~ /[a-z-]/
+            # Not in the line a row expects, which may name it as a way out.
+            for (i = 1; i <= rows[file] && !given; i++) {
+                rest = row[file, i]; sub(/\|[^|]*$/, "", rest)
+                given = index(rest " ", flag " ") || index(rest, flag "=")
+            }
+            for (n = 1; n <= lines && !given; n++)
+                if (line[n] !~ /^#/ && index(line[n], flag) && marked(n) != "") given = 1
+            if (!given) print "option\t" file "\t" flag
+        }
+        # fits(want, text): want is text, each V any text.
+        function fits(want, text,    p, n, k, at, pos, tail) {
+            n = split(text, p, V)
+            if (n == 1) return want == text
+            if (substr(want, 1, length(p[1])) != p[1]) return 0
+            pos = length(p[1]) + 1
+            for (k = 2; k < n; k++) {
+                at = index(substr(want, pos), p[k])
+                if (!at) return 0
+                pos += at - 1 + length(p[k])
+            }
+            tail = length(want) - length(p[n]) + 1
+            return tail >= pos && substr(want, tail) == p[n]
+        }
+        function report(    k, i, r, f, at, rest, by, held, exempt, c, n, alike) {
+            for (k = 1; k in R; k++) {
+                c = R[k]; by = ""; n = 0
+                for (i = 1; i <= rows[c]; i++) {
+                    if (row[c, i] ~ /\|-$/) continue
+                    # The line a row expects is its last field or more: any text after a |.
+                    for (rest = row[c, i]; (at = index(rest, "|")) && !fits(rest, T[k]); ) rest = substr(rest, at + 1)
+                    if (fits(rest, T[k])) { split(row[c, i], f, "|"); r = f[1] "|" f[2]; by = by (by == "" ? "" : ", ") r; n++ }
+                }
+                printf "table\t%s:%d: %s\n", c, N[k], S[k]
+                # Refusals of one text are told apart by their rows alone: a row each.
+                if (X[k] == "") alike = ++same[c, T[k]]
+                if (X[k] != "" && n > 0) print "stale\t" c "\t" S[k]
+                else if (X[k] != "") { exempt++; print "table\t    unexercised: " X[k] }
+                else if (n >= alike && alike > 1) { held++; print "table\t    held by " by " (" alike " refusals of this text)" }
+                else if (n >= alike) { held++; print "table\t    held by " by }
+                else if (n > 0) print "alike\t" c "\t" S[k]
+                else print "refusal\t" c "\t" S[k]
+            }
+            printf "table\t%d refusals: %d held by a row, %d unexercised, %d neither\n", k - 1, held, exempt, k - 1 - held - exempt
+        }
+    ' - "${files[@]}") || harness_error "awk cannot read the checkers"
+    while IFS=$'\t' read -r what checker text; do
+        case $what in
+        refusal) fail "$checker refuses '$text', and no row of tests/checkers.sh expects it" ;;
+        alike) fail "$checker refuses '$text' as another of its refusals does, and fewer rows of tests/checkers.sh expect that than refusals print it" ;;
+        stale) fail "$checker marks '$text' unexercised, and a row of tests/checkers.sh expects it: drop the mark" ;;
+        option) fail "$checker takes $text, and no row of tests/checkers.sh gives it" ;;
+        *) echo "$checker" ;;
+        esac
+    done <<<"$found"
     ;;
 *) harness_error "no check named '$check'" ;;
 esac

@@ -12,6 +12,7 @@ foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
   if(NOT DEFINED ${variable})
     # As it stands: a FATAL_ERROR's text is reflowed.
     message(NOTICE "usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake")
+    # unexercised: misuse, a -D the caller left out
     message(FATAL_ERROR "dist.cmake: ${variable} is not set")
   endif()
 endforeach()
@@ -29,6 +30,7 @@ execute_process(
   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
+  # unexercised: no row yet
   message(FATAL_ERROR "The source release is made from a git clone of the project with at "
                       "least one commit, and ${SOURCE_DIR} is none. In an unpacked source "
                       "release, put its tarball beside its folder and configure again: dist, "
