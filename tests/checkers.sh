@@ -701,14 +701,14 @@ lint|packages|.ci/workflows.sh s/^for preset in lint default dist; do$/for prese
 lint|packages|.ci/prove-suite.sh s/^\( *default . distcheck\) /\1s /|FAIL: .ci/prove-suite.sh leaves the workflow distchecks to others, and it is no workflow preset
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "memcheck"/|FAIL: the preset memcheck skips the case memcheck, its own (labelled memcheck)
 lint|packages|CMakePresets.json s/"STRING_SWAP_DEMO_EXPECTED_SKIPS": "none"/"STRING_SWAP_DEMO_EXPECTED_SKIPS": ""/|FAIL: the preset memcheck pins no skips (STRING_SWAP_DEMO_EXPECTED_SKIPS), and the case memcheck is its own
-lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / arm-linux-gnueabi /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'arm-linux-gnueabi', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
+lint|packages|cmake/architectures.txt s/ aarch64-linux-gnu / nosuch-linux-gnu /|FAIL: cmake/architectures.txt's row arm64, column TRIPLE, says 'nosuch-linux-gnu', where dpkg-architecture -a arm64 -qDEB_HOST_GNU_TYPE says 'aarch64-linux-gnu'
 lint|packages|cmake/architectures.txt s/ aarch64 \(.\) - /  \1 - /|FAIL: @HERE@/copy/cmake/architectures.txt: the row arm64, column QEMU, is empty: write - for none
 lint|packages|cmake/architectures.txt s/^i386 \(.\) i686 /i386 \1 armv7l /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and i386 have one UNAME, armv7l: a UNAME names one row
 lint|packages|cmake/architectures.txt s/ i686-linux-gnu / arm-linux-gnueabihf /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and i386 have one TRIPLE, arm-linux-gnueabihf: a TRIPLE names one row
 lint|packages|cmake/architectures.txt s/^i386 /armhf /|FAIL: @HERE@/copy/cmake/architectures.txt: the rows armhf and armhf have one DEBIAN, armhf: a DEBIAN names one row
 lint|packages|packaging/debian/control s/valgrind \[amd64 /valgrind [amd64 mips64el /|FAIL: packaging/debian/control's valgrind architectures name mips64el, which cmake/architectures.txt has no row for
-lint|packages|BUILDING.md s/`linux-arm64`/`linux-armel`/|FAIL: BUILDING.md names the cross preset linux-armel, which cmake/architectures.txt has no row for
-lint|packages|BUILDING.md s/`linux-arm64`/`linux-armel`/|FAIL: BUILDING.md does not name the cross preset linux-arm64, which cmake/architectures.txt has a row for
+lint|packages|BUILDING.md s/`linux-arm64`/`linux-nosuch`/|FAIL: BUILDING.md names the cross preset linux-nosuch, which cmake/architectures.txt has no row for
+lint|packages|BUILDING.md s/`linux-arm64`/`linux-nosuch`/|FAIL: BUILDING.md does not name the cross preset linux-arm64, which cmake/architectures.txt has a row for
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  tmux$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks tmux, Fedora's name of tmux, which tests/process-cases.sh needs for tmux
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  strace$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks strace, Fedora's name of strace, which tests/process-cases.sh needs for strace
 lint|packages|tests/process-cases.sh s/need tmux tmux$/need tmux tmux-ng/|FAIL: tests/lint.sh gives no Fedora name of the Debian package tmux-ng, which tests/process-cases.sh needs for tmux
