@@ -175,7 +175,7 @@ fi
 made=()
 [ ${#release_presets[@]} -eq 0 ] || mapfile -t made < <(artefacts "$first")
 if { [ ${#release_presets[@]} -gt 0 ] && [ ${#made[@]} -eq 0 ]; } || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
-    # unexercised: no row yet
+    # unexercised: after a second whole build of every release workflow
     echo "the two builds made different sets of artefacts:" >&2
     diff <(artefacts "$first") <(artefacts "$second/release") >&2 || true
     exit 1
@@ -195,7 +195,7 @@ if [ "$deb" = yes ]; then
     debs=()
     for preset in "${deb_presets[@]}"; do debs+=("$first/build/$preset"/*.deb); done
     [ "$(cd "$second/debsrc" && LC_ALL=C ls ./*.deb)" = "$(for package in "${debs[@]}"; do echo "./$(basename "$package")"; done | LC_ALL=C sort)" ] ||
-        # unexercised: no row yet
+        # unexercised: after a second whole build of the cross Debian packages
         { echo "the two builds made different Debian packages" >&2; exit 1; }
     for package in "${debs[@]}"; do
         compare "$package" "$second/debsrc/$(basename "$package")"

@@ -109,7 +109,6 @@ judge_cases() {
             for file in "$folder/signed"/*; do
                 case $file in *.sha256 | */SHA256SUMS | */SHA256SUMS.asc) continue ;; esac
                 grep -qxF "$(basename "$file")" <<<"$(sed 's/^[0-9a-f]*  //' "$folder/signed/SHA256SUMS")" ||
-                    # unexercised: no row yet
                     fail "SHA256SUMS does not list $(basename "$file")"
             done
             ;;
@@ -155,14 +154,14 @@ download() {
 # shellcheck disable=SC2016 # backquotes, not commands
 unpack=$(download '`tar -xzf string-swap-demo-[^`]*`')
 (cd "$downloads" && bash -c "$unpack && test -f CMakeLists.txt") >"$work/out" 2>&1 ||
-    # unexercised: no row yet
+    # unexercised: the full mode's, on a release gathered from every workflow
     fail "the README's unpack line, in a folder of the whole release: $(tr '\n' ' ' <"$work/out")"
 # shellcheck disable=SC2016 # backquotes, not commands
 deb=$(download '`sudo apt install \./string-swap-demo_[^`]*`')
 # Simulated: it shows what apt would install, and installs nothing here.
 (cd "$downloads" && bash -c "${deb/sudo apt install/apt-get install --simulate}") >"$work/out" 2>&1
 grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||
-    # unexercised: no row yet
+    # unexercised: the full mode's, on a release gathered from every workflow
     fail "the README's .deb line, in a folder of the whole release: $(grep -E '^(E|Inst)' "$work/out" | tr '\n' ' ')"
 # The archive's install line, and its removal line below it.
 install=$(grep -E -A1 '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme") ||
@@ -191,7 +190,7 @@ namespace=(unshare --mount --propagation private)
     kept=$(grep -vxF -f <(echo "$skeleton") <<<"$left")
     [ -z "$kept" ] || { echo "the removal leaves in /usr/local:" $kept; exit 1; }
 ' check-signed-release "$downloads" "$install" "$remove" "$(printf '%s\n' "${expected_lines[@]}")" >"$work/out" 2>&1 ||
-    # unexercised: no row yet
+    # unexercised: the full mode's, on a release gathered from every workflow
     fail "the README's archive lines: $(tr '\n' ' ' <"$work/out")"
 [ "$failures" -eq 0 ] || exit 1
 echo "checked as the README checks a download: signed, forged and altered; each download line picks its one file; the archive's install and removal leave /usr/local as it was"

@@ -48,7 +48,6 @@ check_row() {
 
 mode="" doc=""
 case ${1:-} in
-# unexercised: no row yet
 --check | --write)
     mode=$1 doc=${2:?usage: bench/startup.sh [--check DOC | --write DOC] [PROGRAM [MAX_X_FLOOR MAX_X_PRINTF]]}
     [ -f "$doc" ] || { echo "no file $doc" >&2; exit 2; }
@@ -149,7 +148,6 @@ case $mode in
     check_row "$doc" "$row" "$program" || exit 1
     ;;
 --write)
-    # unexercised: no row yet
     grep -qF -- "$key" "$doc" || { echo "$doc has no row that starts '$key': add one to its table" >&2; exit 1; }
     awk -v key="$key" -v row="$row" 'index($0, key) == 1 { print row; next } { print }' "$doc" >"$doc.new"
     mv "$doc.new" "$doc"

@@ -96,7 +96,6 @@ build() {
 build_log() {
     local base=${1%.changes} log tests
     log=$base.build
-    # unexercised: no row yet
     [ -f "$log" ] || { echo "deb.sh: no build log $(basename "$log") beside $(basename "$1")" >&2; return 1; }
     echo "=== blhc --all $(basename "$log")"
     blhc --all "$log" || return 1

@@ -38,7 +38,6 @@ execute_process(COMMAND "${UNZIP}" -q "${ZIP}" -d "${work}/files" COMMAND_ERROR_
 file(GLOB top LIST_DIRECTORIES true "${work}/files/*")
 list(LENGTH top folders)
 if(NOT folders EQUAL 1 OR NOT IS_DIRECTORY "${top}")
-  # unexercised: no row yet
   message(FATAL_ERROR "${ZIP} holds no one top folder: ${top}")
 endif()
 

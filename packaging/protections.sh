@@ -180,7 +180,6 @@ if [ "$format" = elf ]; then
     stack=$(awk '$1 == "GNU_STACK" { print $(NF - 1) }' <<<"$elf")
     case $stack in
     RW) ok "non-executable stack" ;;
-    # unexercised: no row yet
     "") fail "no GNU_STACK header: the stack is executable" ;;
     *) fail "the stack is executable (GNU_STACK $stack)" ;;
     esac
@@ -276,7 +275,7 @@ if [ "$format" = elf ]; then
         [ "$("$table" DEBIAN "$arch" ELF)" != "$machine" ] || echo "note $("$table" DEBIAN "$arch" CF_NOTE)"
     done | sort -u)
     [ -n "$notes" ] ||
-        # unexercised: no row yet
+        # unexercised: no compiler here builds for a machine the table lacks
         fail "its machine, $machine, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told"
     [[ $notes != *$'\n'* ]] || misuse "the rows of the machine $machine in cmake/architectures.txt disagree on its CF_NOTE"
     feature=${notes#note }

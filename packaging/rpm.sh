@@ -26,7 +26,6 @@ usage() {
     exit 2
 }
 build_only=()
-# unexercised: no row yet
 [ "${1:-}" != --build-only ] || { build_only=(--nocheck) && shift; }
 { [ $# -eq 2 ] && [ -f "$1" ]; } || usage
 need rpmbuild rpm
@@ -89,7 +88,6 @@ else
 fi
 if [ "$status" -ne 0 ] || [ ${#made[@]} -ne 3 ] || [ -z "$binary" ]; then
     tail -n 40 "$log" >&2
-    # unexercised: no row yet
     echo "rpm.sh: rpmbuild exited with $status and made ${#made[@]} of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: $folder/$(basename "${binary:-$name.rpm}").build" >&2
     exit 1
 fi
@@ -112,7 +110,6 @@ echo "=== rpmlint"
 lint=$(rpmlint -c "$here/rpm/rpmlint.toml" "$binary" "$debuginfo" "$source_rpm" 2>&1) || true
 echo "$lint"
 grep -qE '^[[:space:]]*[0-9]+ packages and [0-9]+ specfiles checked; 0 errors, 0 warnings' <<<"$lint" ||
-    # unexercised: no row yet
     fail "rpmlint finds errors or warnings in $(basename "$binary"), $(basename "$debuginfo") or $(basename "$source_rpm")"
 
 echo "=== the RPMs' SHA-256 files"

@@ -144,7 +144,6 @@ file_properties() {
 
 # --registry PLATFORM PROPERTY=VALUE...: the facts of the build's program,
 # as a FACTS= line, then the cases a build for PLATFORM registers.
-# unexercised: no row yet
 if [ "${1:-}" = --registry ]; then
     [ $# -ge 2 ] || harness_error "usage: cases.sh --registry PLATFORM PROPERTY=VALUE..."
     platform=$2
@@ -168,7 +167,6 @@ fi
 # --all LABEL PROGRAM [RUNNER...]: every Linux case labelled LABEL against
 # PROGRAM, each in a folder of its own under the current one, as the Debian
 # package's tests run them; fails if any case fails.
-# unexercised: no row yet
 if [ "${1:-}" = --all ]; then
     [ $# -ge 3 ] || harness_error "usage: cases.sh --all LABEL PROGRAM [RUNNER...]"
     properties=$(file_properties "${@:3}") || exit 99
@@ -185,7 +183,6 @@ if [ "${1:-}" = --all ]; then
         printf '%s\n' "$report"
         # A skip says why, as skip prints it; any other 77 fails.
         if [ "$result" -eq 77 ] && ! grep -q '^SKIP: ' <<<"$report"; then
-            # unexercised: no row yet
             echo "FAIL: $name exited as skipped, and gave no reason" >&2
             status=1
         elif [ "$result" -ne 0 ] && [ "$result" -ne 77 ]; then

@@ -13,12 +13,14 @@
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
 #   notices, artefacts, release (.ci/check-release.sh, each row on a
-#   copy of a gathered release), distcheck (its modes), hardening
-#   (packaging/hardening-check), startup (--check's comparison),
+#   copy of a gathered release), distcheck (its modes, and its reuse
+#   lint of a release of placeholders), hardening
+#   (packaging/hardening-check), startup (--check's comparison, and whole
+#   runs of a small program),
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
 #   signed-release (.ci/check-signed-release.sh's judgement of the
 #   README's line for a download, changed in a copy of this tree),
-#   harness (tests/cases.sh's own rules, in a copy of tests/ with a case
+#   harness (tests/cases.sh's own rules, in a copy of tests/ with two cases
 #   more, against a program that writes both lines at once), deb-sh and
 #   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
 #   build-log, rpm-install, msi-build (packaging/msi.cmake), dist
@@ -35,8 +37,8 @@
 #   for release: RELEASE, the absolute path of a folder that
 #   packaging/check-artefacts --release filled, of this version; for lint, whose
 #   faults are made in a copy of this source tree: CLANG_FORMAT, SHELLCHECK
-#   and CLANG_QUERY as lint.sh takes them, and reuse and dpkg-architecture
-#   on PATH;
+#   and CLANG_QUERY as lint.sh takes them, and reuse, dpkg-architecture
+#   and gpg on PATH;
 #   for elf, elf-static and pe: CXX (GCC, for Linux or MinGW-w64), STRIP, OBJDUMP, and
 #   READELF (elf) or HEADERS (pe, the C library's header folders).
 # exit status: 0 every checker refused every fault, 1 one did not, 2 misuse,
@@ -73,7 +75,8 @@ checker_of() {
 }
 # check ARG...: the row's checker, run with ARGs, its output in out and
 # its errors in err, where a CMake error's text, which CMake reflows, is
-# joined into one line again, without the call stack after it.
+# joined into one line again, without the call stack after it, and with
+# one space after a sentence, as its source has, not the reflow's two.
 check() {
     local status joined
     case $checker in
@@ -85,7 +88,7 @@ check() {
     if [[ $checker == *.cmake ]]; then
         joined=$(awk '/^CMake Error/ { text = ""; stack = 0; next } /^Call Stack/ { stack = 1 }
             /^  / && !stack { sub(/^ +/, ""); text = text (text == "" ? "" : " ") $0 }
-            END { print text }' "$scratch/err")
+            END { gsub(/\.  /, ". ", text); print text }' "$scratch/err")
         [ -z "$joined" ] || echo "$joined" >>"$scratch/err"
     fi
     return "$status"
@@ -110,6 +113,7 @@ need dpkg-deb Essential
 if [[ " $* " == *" lint "* ]]; then
     need reuse
     need dpkg-architecture
+    need gpg gnupg@lint
 fi
 if [[ " $* " == *" rpm "* || " $* " == *" rpm-install "* || " $* " == *" rpm-sh "* ]]; then
     need rpmbuild rpm@lint
@@ -360,10 +364,16 @@ while IFS='|' read -r kind fault member want; do
     ran=$((ran + 1))
     checker=$(checker_of "$kind" "$fault") || exit 2
     if [ "$kind" = lint ] && [ "$fault" = clang-symbols ]; then
-        label="lint $fault"
-        # A program of GCC's, where Clang's must be.
-        echo 'int main() {}' >gcc.cpp && c++ gcc.cpp -o gcc.prog || exit 2
-        check gcc.prog __cxx11 __1
+        label="lint $fault${member:+, $member}"
+        # A program of GCC's, of libstdc++'s strings, where Clang's must be;
+        # with MEMBER (the namespaces to find and not), one whose .comment
+        # says Clang built it.
+        namespaces=(__cxx11 __1)
+        [ -z "$member" ] || read -ra namespaces <<<"$member"
+        { [ -z "$member" ] || echo '#ident "clang version 0 (GCC, as a stand-in)"'
+            printf '%s\n' '#include <string>' 'int main(int argc, char **) { return std::string(argc, 0).size() != 1; }'
+        } >gcc.cpp && c++ gcc.cpp -o gcc.prog || exit 2
+        check gcc.prog "${namespaces[@]}"
     elif [ "$kind" = notices ]; then
         notices_fixture
         # Or, by FAULT, a map of nothing, a library no package owns, or a
@@ -378,7 +388,18 @@ while IFS='|' read -r kind fault member want; do
         # FAULT is the lint's check; MEMBER the file and the sed expression
         # that breaks it, split by a space.
         label="lint $fault${member:+, $member}"
-        source_copy "${member%% *}" "${member#* }"
+        # Or, by the expression, FILE removed; or a throwaway release key
+        # (check-signed-release.sh's, its fingerprint @KEY@) made for the
+        # expression to read in.
+        case ${member#* } in
+        rm) source_copy "" && rm -- "copy/${member%% *}" || exit 2 ;;
+        *keyring/clone/KEYS*)
+            [ -d keyring ] || bash "$root/.ci/check-signed-release.sh" --make "$PWD/keyring" "$root/README.md" >/dev/null 2>&1 ||
+                { echo "checkers.sh: cannot make the keyring fixture" >&2; exit 2; }
+            want=${want//@KEY@/$(<keyring/fingerprint)}
+            ;;&
+        *) source_copy "${member%% *}" "${member#* }" ;;
+        esac
         if [ "$fault" = structure ]; then
             # Its compile commands: the program's alone.
             printf '[{"directory": "%s", "command": "c++ -std=c++17 -c src/main.cpp", "file": "src/main.cpp"}]\n' \
@@ -429,6 +450,8 @@ GPG
         rm -rf signed-release && echo fixture >fixture.txt || exit 2
         bash copy/.ci/check-signed-release.sh --make "$PWD/signed-release" "$PWD/fixture.txt" >/dev/null 2>&1 ||
             { echo "checkers.sh: cannot make the signed-release fixture" >&2; exit 2; }
+        # Or, by FAULT, a file more in the signed folder, which SHA256SUMS does not list.
+        [ "$fault" != "a file unlisted" ] || echo extra >signed-release/signed/extra.txt || exit 2
         bash copy/.ci/check-signed-release.sh --judge signed-release >"$scratch/out" 2>"$scratch/err"
     elif [ "$kind" = rpm-install ]; then
         # An RPM whose program, a script, does as the real one does, and
@@ -453,6 +476,7 @@ GPG
         # shellcheck disable=SC2016 # expanded by that sh
         [ "$fault" = unversioned ] ||
             repack "${zip##*/}" sh -c 'printf "$1" >string-swap-demo.exe' sh "$resource" || exit 2
+        [ "$fault" != "two top folders" ] || { mkdir -p other && echo other >other/file && zip -q "$zip" other/file; } || exit 2
         # Signed by what FAULT names: cert.pem and key.pem are a pair,
         # other.pem is no certificate's key.
         signer=()
@@ -468,14 +492,22 @@ GPG
             cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture \
                 -D DESCRIPTION=fixture -D OUTPUT="$PWD/fixture.msi")
     elif [ "$kind" = dist ]; then
-        # A clone of one commit, whose NEWS.md opens with MEMBER.
+        # A clone of one commit (none, by FAULT), whose NEWS.md opens with MEMBER.
         rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
-            git -C dist init -q && git -C dist add NEWS.md &&
-            git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
+            git -C dist init -q && git -C dist add NEWS.md || exit 2
+        [ "$fault" = "no commit" ] || git -C dist -c user.name=fixture -c user.email=fixture@invalid commit -qm fixture || exit 2
         # Or, by FAULT, gzip as find_program leaves it when it finds none.
         gzip=gzip
         [ "$fault" != "no gzip" ] || gzip=GZIP-NOTFOUND
         check -D GIT=git -D GZIP="$gzip" -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
+    elif [ "$kind" = deb-sh ] && [ "$fault" = "no build log" ]; then
+        # A built package's folder, its .changes without the build log beside it.
+        rm -rf deb-check && mkdir -p deb-check/tree/DEBIAN || exit 2
+        : >deb-check/fixture.changes && echo 'Standards-Version: 4.6.2' >deb-check/fixture.dsc &&
+            printf '%s\n' 'Package: string-swap-demo' 'Version: 1' "Architecture: $(dpkg --print-architecture)" \
+                'Maintainer: none <none@invalid>' 'Description: a fixture' >deb-check/tree/DEBIAN/control &&
+            dpkg-deb --root-owner-group --build deb-check/tree deb-check/string-swap-demo_1.deb >/dev/null || exit 2
+        check check deb-check
     elif [ "$kind" = deb-sh ] || [ "$kind" = rpm-sh ]; then
         # A source release of a Debian changelog and string-swap-demo.spec
         # alone, at MEMBER's version (the .spec's without its Debian revision).
@@ -483,22 +515,43 @@ GPG
         rm -rf source-release && mkdir -p "$tree/packaging/debian" "$tree/packaging/rpm" || exit 2
         printf '%s\n' "string-swap-demo ($member) unstable; urgency=medium" '' '  * Fixture.' '' \
             ' -- Fixture <fixture@invalid>  Mon, 04 Jan 2027 00:00:00 +0000' >"$tree/packaging/debian/changelog" &&
-            printf 'Version: %s\n' "${member%-*}" >"$tree/packaging/rpm/string-swap-demo.spec" &&
-            tar -czf "$tree.tar.gz" -C source-release string-swap-demo-9.9.9 || exit 2
+            printf 'Version: %s\n' "${member%-*}" >"$tree/packaging/rpm/string-swap-demo.spec" || exit 2
+        # Or, by FAULT, a .spec that builds, of a program that does nothing, and says no more of it.
+        # shellcheck disable=SC2016 # expanded by rpmbuild's shell
+        [ "$fault" != "a bare package" ] || { echo 'int main(void) { return 0; }' >"$tree/main.c" &&
+            printf '%s\n' 'Name: string-swap-demo' "Version: ${member%-*}" 'Release: 1' 'Summary: a fixture' 'License: MIT' \
+                'Source0: %{name}-%{version}.tar.gz' '%description' 'a fixture' '%{!?_enable_debug_packages:%debug_package}' \
+                '%prep' '%setup -q' '%build' 'cc -g -O2 main.c -o string-swap-demo' '%install' \
+                'install -D string-swap-demo "$RPM_BUILD_ROOT/usr/bin/string-swap-demo"' '%files' '/usr/bin/string-swap-demo' \
+                >"$tree/packaging/rpm/string-swap-demo.spec"; } || exit 2
+        tar -czf "$tree.tar.gz" -C source-release string-swap-demo-9.9.9 || exit 2
+        # @ARCH@, the architecture rpmbuild builds for here.
+        [ "$kind" != rpm-sh ] || want=${want//@ARCH@/$(rpm --eval '%{_arch}')}
         if [ "$kind" = deb-sh ]; then
             check source "$tree.tar.gz" source-release/out
+        elif [ "$fault" = --build-only ]; then
+            check --build-only "$tree.tar.gz" source-release/out
         else
             check "$tree.tar.gz" source-release/out
         fi
     elif [ "$kind" = harness ]; then
         # The case MEMBER of a copy of the harness, which has one more case
         # file, run against a program that writes both lines at once.
-        rm -rf harness && mkdir -p harness/packaging && cp -r "$root/tests" harness/tests &&
-            cp "$root/packaging/lib.sh" harness/packaging/ || exit 2
+        rm -rf harness && mkdir -p harness/packaging/debian harness/cmake && cp -r "$root/tests" harness/tests &&
+            cp "$root/packaging/lib.sh" "$root/packaging/architecture" harness/packaging/ &&
+            cp "$root/packaging/debian/control" harness/packaging/debian/ &&
+            cp "$root/cmake/architectures.txt" harness/cmake/ || exit 2
         printf '%s\n' 'case_fail_then_skip() { # any: process' '    fail "first"' '    skip "then"' '}' \
-            >harness/tests/fixture-cases.sh
+            'case_silent_skip() { # linux: fixture' '    exit 77' '}' >harness/tests/fixture-cases.sh
         printf '%s\n' '#!/bin/sh' "printf '${expected_lines[0]}\\n${expected_lines[1]}\\n'" >harness/once && chmod 0755 harness/once || exit 2
-        (cd harness && EOL=lf FACTS="" bash tests/cases.sh "$member" once) >"$scratch/out" 2>"$scratch/err"
+        # Or, by FAULT, every case of the label MEMBER, against a program the
+        # harness can read (--all), or the cases a build registers (--registry).
+        case $fault in
+        --all) (cd harness && EOL=lf bash tests/cases.sh --all "$member" "$(type -P true)") ;;
+        --registry) (cd harness && read -ra words <<<"$member" && bash tests/cases.sh --registry "${words[@]}" >registry &&
+            grep -qx 'silent-skip|fixture' registry) ;;
+        *) (cd harness && EOL=lf FACTS="" bash tests/cases.sh "$member" once) ;;
+        esac >"$scratch/out" 2>"$scratch/err"
     elif [ "$kind" = sha256 ]; then
         echo fixture >fixture.txt
         (sha256sum fixture.txt >fixture.txt.sha256) || exit 2
@@ -508,6 +561,10 @@ GPG
         "a path") sha256sum "$PWD/fixture.txt" >fixture.txt.sha256 ;;
         esac
         check fixture.txt
+    elif [ "$kind" = distcheck ] && [ "$fault" = "not REUSE" ]; then
+        # The source release of placeholder files, which carry no licence.
+        tarball=$(package source none "") && (cd "$(dirname "$tarball")" && sha256sum "${tarball##*/}" >"$tarball.sha256") || exit 2
+        check "$tarball"
     elif [ "$kind" = distcheck ]; then
         # An install staged as distcheck stages one, MEMBER's mode 0600.
         rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
@@ -531,7 +588,19 @@ GPG
         # expression applied.
         # shellcheck disable=SC2016 # backquotes, not commands
         echo '| Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |' >doc.md || exit 2
-        check --check-row doc.md "$(sed -e "$member" doc.md)"
+        # shellcheck disable=SC2016 # expanded by that bash
+        os_release=$(bash -c '. /etc/os-release && echo "${NAME%% *} ${VERSION_ID:-$VERSION_CODENAME}"') || exit 2
+        want=${want//@RELEASE@/$os_release}
+        if [ "$fault" = --check ] || [ "$fault" = --write ]; then
+            # A whole run, of a program in a build folder named fixture,
+            # against goals it meets; @RELEASE@ is this machine's.
+            mkdir -p fixture/CMakeFiles && printf '%s\n' '#include <stdio.h>' \
+                "int main(void) { return printf(\"%s\\n%s\\n\", \"${expected_lines[0]}\", \"${expected_lines[1]}\") < 0; }" >fixture.c &&
+                cc -O2 fixture.c -o fixture/string-swap-demo && sed -i -e "${member//@RELEASE@/$os_release}" doc.md || exit 2
+            if [ "$fault" = --check ]; then check --check doc.md fixture/string-swap-demo 1000 1000; else check --write doc.md fixture/string-swap-demo 1000 1000; fi
+        else
+            check --check-row doc.md "$(sed -e "$member" doc.md)"
+        fi
     elif [ "$kind" = reproducible ]; then
         echo fixture >first.bin && echo fixture >second.bin || exit 2
         [ "$fault" != changed ] || echo more >>second.bin
@@ -659,12 +728,16 @@ distcheck|none||-
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
 distcheck|mode|usr/bin/string-swap-demo|distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:
+distcheck|not REUSE||distcheck: reuse lint finds the release not compliant with REUSE
 hardening|none||-
 hardening|no stack protector|-fno-stack-protector| Stack protected: no, not found!
 hardening|lazy binding|-Wl,-z,lazy| Immediate binding: no, not found!
 startup|none||-
 startup|changed|s/2,000/2,001/|doc.md does not carry this row; it says: | Debian 99 | `fixture` | GCC 1.0 | glibc 1.0-1 | 1,000 | 2,000 | 2.00 |
 startup|another glibc|s/glibc 1.0-1/glibc 1.0-2/|-
+startup|--check||-
+startup|--write|s/Debian 99/@RELEASE@/|-
+startup|--write||doc.md has no row that starts '| @RELEASE@ | `fixture` |': add one to its table
 reproducible|none||-
 reproducible|changed||DIFFERENT: first.bin second.bin
 sha256|none||-
@@ -691,6 +764,10 @@ lint|quotes|bench/startup-goals.txt s/^default 3.5 0.4$/default 35 0.4/|FAIL: RE
 lint|quotes|README.md s/^- none yet:/- `0000 0000 0000 0000 0000  0000 0000 0000 0000 0000`:/|FAIL: README.md or NEWS.md names the release key 0000000000000000000000000000000000000000, which KEYS does not hold
 lint|quotes|README.md s/^- none yet:/- no key yet:/|FAIL: KEYS holds no key, and README.md's list of fingerprints does not say 'none yet'
 lint|quotes|NEWS.md 0,/^Signed by /{/^Signed by /d}|FAIL: NEWS.md's newest entry does not say which key signed it: Signed by `FINGERPRINT`, or Signed by no published key
+lint|quotes|packaging/string-swap-demo.1.in s/^1$/2/|FAIL: packaging/string-swap-demo.1.in: an example gives the status as '2', not 1
+lint|quotes|README.md s/^  string-swap-demo: write error: /  string-swap-demo: write failed: /|FAIL: README.md quotes the error line as 'string-swap-demo: write failed: No space left on device ``', not 'string-swap-demo: write error'
+lint|quotes|KEYS $a-----BEGIN PGP PUBLIC KEY BLOCK-----|FAIL: KEYS has a key block that gpg --show-keys cannot read
+lint|quotes|KEYS $r keyring/clone/KEYS|FAIL: KEYS holds the key @KEY@, whose fingerprint README.md does not list
 lint|reuse||-
 lint|reuse|.reuse/dep5 s/^License: MIT$/License: GPL-2.0-only/|FAIL: reuse lint finds the tree not compliant:
 lint|reuse|LICENSES/MIT.txt s/MIT License/MIT Licence/|FAIL: LICENSES/MIT.txt, which REUSE reads, is not LICENSE
@@ -713,6 +790,11 @@ lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  tmux$/d|FAIL
 lint|packages|packaging/rpm/string-swap-demo.spec /^BuildRequires:  strace$/d|FAIL: packaging/rpm/string-swap-demo.spec's BuildRequires lacks strace, Fedora's name of strace, which tests/process-cases.sh needs for strace
 lint|packages|tests/process-cases.sh s/need tmux tmux$/need tmux tmux-ng/|FAIL: tests/lint.sh gives no Fedora name of the Debian package tmux-ng, which tests/process-cases.sh needs for tmux
 lint|packages|README.md s/^sudo apt-get install --no-install-recommends g++ cmake make$/sudo apt-get install g++ cmake make/|FAIL: README.md shows 'sudo apt-get install --no-install-recommends g++ cmake make' 0 times, not once (packaging/workflow-packages.txt's README line 1)
+lint|packages|CMakePresets.json s/{ "name": "linux-arm64", "steps"/{ "name": "linux-arm46", "steps"/|FAIL: cmake/architectures.txt's row arm64 has no workflow preset linux-arm64
+lint|packages|CMakePresets.json s/{ "name": "linux-arm64", "steps"/{ "name": "linux-arm46", "steps"/|FAIL: the workflow preset linux-arm46 names an architecture that cmake/architectures.txt lacks
+lint|packages|cmake/architectures.txt s/^s390x /s390z /|FAIL: cmake/architectures.txt's row s390z: dpkg-architecture knows no architecture s390z
+lint|packages|tests/process-cases.sh 1a\    need fixture fixture-tools|FAIL: packaging/debian/control's Build-Depends lacks fixture-tools, for fixture (tests/process-cases.sh:2)
+lint|packages|tests/process-cases.sh 1a\    need fixture fixture-tools|FAIL: neither the README nor packaging/workflow-packages.txt installs fixture-tools, for fixture (tests/process-cases.sh:2)
 lint|format||-
 lint|format|src/main.cpp s/^    /   /|FAIL: clang-format would change the formatting
 lint|shellcheck|packaging/check-sha256 s/cp "$1" "$1.sha256"/cp $1 "$1.sha256"/|FAIL: shellcheck has findings
@@ -724,7 +806,11 @@ lint|structure|src/main.cpp s/<< first <</<< second <</|FAIL: copy/src/main.cpp:
 lint|structure|src/main.cpp 0,/std::endl;/s/std::endl;/std::flush;/|FAIL: copy/src/main.cpp:18: the string is not inserted into std::cout and followed by std::endl
 lint|structure|src/main.cpp /std::cout << second/d|FAIL: copy/src/main.cpp: 1 insertions of a string into a stream (at 18:5), not two
 lint|structure|src/main.cpp s/^    std::string second("a cup");$/&\n    std::string third("a cup");/|FAIL: copy/src/main.cpp: 3 std::string objects (at 10:5 11:5 12:5), not two
+lint|structure|src/main.cpp s/^    first\.swap(second);$/    std::cout << std::flush;\n&/|FAIL: copy/src/main.cpp:12: output before the member swap (line 13)
 lint|clang-symbols||FAIL: gcc.prog was not built by Clang
+lint|clang-symbols|__cxx11 __1|-
+lint|clang-symbols|__1 __cxx11|FAIL: gcc.prog has no std::__1 strings
+lint|clang-symbols|__1 __cxx11|FAIL: gcc.prog holds std::__cxx11 strings
 lint|fixtures||-
 lint|fixtures|tests/checkers.sh /^sha256.changed/d;/^sha256.missing/d;/^sha256.a path/d|FAIL: packaging/check-sha256 checks, and no row of tests/checkers.sh gives it a fault to refuse
 lint|fixtures|tests/checkers.sh /^lint.links.README/d|FAIL: tests/lint.sh links checks, and no row of tests/checkers.sh gives it a fault to refuse
@@ -732,6 +818,7 @@ lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: 
 lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL: packaging/check-rpm-install is held, and nothing but its fixtures runs it
 lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
 lint|fixtures|packaging/check-sha256 /^# exit status:/d|FAIL: packaging/check-sha256: its header gives no exit status
+lint|fixtures|bench/plot.sh rm|FAIL: the fixtures check passes over bench/plot.sh, which is not here
 lint|refusals||-
 lint|refusals|tests/checkers.sh /^sha256.a path/d|FAIL: packaging/check-sha256 refuses 'check-sha256: $name.sha256 is not one line naming $name bare: $line', and no row of tests/checkers.sh expects it
 lint|refusals|tests/checkers.sh /^sign.--local-user/d|FAIL: packaging/sign-release takes --local-user, and no row of tests/checkers.sh gives it
@@ -739,10 +826,17 @@ lint|refusals|tests/checkers.sh /^release.an RPM program with its symbols/d|FAIL
 lint|refusals|packaging/check-sha256 /^\[ -f "$1.sha256" \]/i # unexercised: no row yet|FAIL: packaging/check-sha256 marks 'check-sha256: no $name.sha256 beside $name' unexercised, and a row of tests/checkers.sh expects it: drop the mark
 deb-sh|none|9.9.9-1|-
 deb-sh|a changelog behind|9.9.8-1|debian/changelog is at 9.9.8-1, the release at 9.9.9: add a changelog entry
+deb-sh|no build log||deb.sh: no build log fixture.build beside fixture.changes
 rpm-sh|a spec behind|9.9.8-1|rpm.sh: packaging/rpm/string-swap-demo.spec is at version 9.9.8, the release at 9.9.9: update its Version and %changelog
+rpm-sh|a spec that builds nothing|9.9.9-1|rpm.sh: rpmbuild exited with 1 and made 0 of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: @HERE@/source-release/out/string-swap-demo-9.9.9.rpm.build
+rpm-sh|a bare package|9.9.9-1|FAIL: rpmlint finds errors or warnings in string-swap-demo-9.9.9-1.@ARCH@.rpm, string-swap-demo-debuginfo-9.9.9-1.@ARCH@.rpm or string-swap-demo-9.9.9-1.src.rpm
+rpm-sh|--build-only|9.9.9-1|rpm.sh: rpmbuild exited with 1 and made 0 of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: @HERE@/source-release/out/string-swap-demo-9.9.9.rpm.build
 harness|writes once|injected-write-error|FAIL: C, the second line's write: once wrote to standard output 1 time(s), and each line must be a write of its own
 harness|fails, then skips|fail-then-skip|FAIL: first
+harness|--all|fixture|FAIL: silent-skip exited as skipped, and gave no reason
+harness|--registry|linux runner=none static=no sanitizers= stdlib= packages=yes debug=no machine=x86_64 compiler=gnu|-
 signed-release|none||-
+signed-release|a file unlisted||FAIL: SHA256SUMS does not list extra.txt
 signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line passes the forged release
 signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line went on to check the files of the forged release
 signed-release|a line that hides the signer|s/SHA256SUMS \&\& sha256sum/SHA256SUMS >\/dev\/null \&\& sha256sum/|FAIL: the README's line does not print the fingerprint of the key that signed
@@ -785,9 +879,11 @@ msi-build|unversioned||string-swap-demo.exe in @HERE@/string-swap-demo-9.9.9-win
 msi-build|a certificate without its key||STRING_SWAP_DEMO_AUTHENTICODE_KEY is not set: signing takes a certificate and its key
 msi-build|a key that is not here||STRING_SWAP_DEMO_AUTHENTICODE_KEY names @HERE@/no-key.pem, which is not here
 msi-build|another certificate's key||osslsigncode cannot sign package.msi with @HERE@/cert.pem: Failed to checking the consistency of a private key: @HERE@/other.pem
+msi-build|two top folders||@HERE@/string-swap-demo-9.9.9-win32.zip holds no one top folder: @HERE@/msi-build/msi/files/other;@HERE@/msi-build/msi/files/string-swap-demo-9.9.9-win32
 dist|none|## 9.9.9|-
 dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
 dist|no gzip|## 9.9.9|The source release needs gzip, which was not found when this build was configured
+dist|no commit|## 9.9.9|The source release is made from a git clone of the project with at least one commit, and @HERE@/dist is none. In an unpacked source release, put its tarball beside its folder and configure again: dist, distcheck and deb then use it.
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
 notices|an empty map||notices.sh: notices/map names no library or start file
 notices|unowned||notices.sh: no Debian package owns @HERE@/notices/libfixture.a, which the program is linked with
@@ -854,8 +950,26 @@ program() {
     grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" >"$name.starts"
 }
 
+# drop_gnu_stack PROGRAM: its GNU_STACK program header made a NULL one, as
+# a linker that writes none leaves it (GNU ld's -z nognustack is
+# "ignored"), read in its own class and byte order, this machine's.
+drop_gnu_stack() {
+    local phoff size count i at
+    if [ "$(od -An -tu1 -j4 -N1 "$1" | tr -d ' ')" = 2 ]; then
+        phoff=$(od -An -tu8 -j32 -N8 "$1") size=$(od -An -tu2 -j54 -N2 "$1") count=$(od -An -tu2 -j56 -N2 "$1")
+    else
+        phoff=$(od -An -tu4 -j28 -N4 "$1") size=$(od -An -tu2 -j42 -N2 "$1") count=$(od -An -tu2 -j44 -N2 "$1")
+    fi
+    for ((i = 0; i < count; i++)); do
+        at=$((phoff + i * size))
+        [ "$(od -An -tx4 -j "$at" -N4 "$1" | tr -d ' ')" != 6474e551 ] ||
+            printf '\0\0\0\0' | dd of="$1" bs=1 seek="$at" conv=notrunc status=none || return
+    done
+}
+
 # The programs, split by |: KIND, NAME, LINK (as for program), the flags
-# that take a protection away, more of protections.sh's options, and the
+# that take a protection away (@NO_GNU_STACK@: drop_gnu_stack after the
+# link), more of protections.sh's options, and the
 # line it must print (- where it must pass). @CF_OFF@ is the flag that turns
 # the architecture's control-flow protection off, and its rows are only
 # where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
@@ -879,7 +993,8 @@ while IFS='|' read -r kind name link flags options want; do
     flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
     [ "$kind" != pe ] || name=$name.exe
     # shellcheck disable=SC2086 # the row's flags, a word each
-    program "$kind" "$name" "$link" $flags
+    program "$kind" "$name" "$link" ${flags//@NO_GNU_STACK@/}
+    [[ $flags != *@NO_GNU_STACK@* ]] || drop_gnu_stack "$name" || exit 2
     options=${options//@CXX@/$CXX}
     args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
@@ -899,6 +1014,7 @@ done <<'EOF'
 elf|whole|pie|||-
 elf-static|static-whole|static-pie|||-
 elf|execstack|pie|-Wl,-z,execstack||FAIL: execstack: the stack is executable (GNU_STACK RWE)
+elf|no-gnu-stack|pie|@NO_GNU_STACK@||FAIL: no-gnu-stack: no GNU_STACK header: the stack is executable
 elf|no-relro|pie|-Wl,-z,norelro||FAIL: no-relro: no GNU_RELRO header: no RELRO
 elf|lazy|pie|-Wl,-z,lazy|--linker ld|FAIL: lazy: partial RELRO: .got.plt outside GNU_RELRO stays writable
 elf|lazy-no-plt|pie|-Wl,-z,lazy -fno-plt||FAIL: lazy-no-plt: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO

@@ -221,7 +221,6 @@ quotes)
         # shellcheck disable=SC2016 # the command as typed
         if [ "$2" = 'echo $?' ]; then
             [ "$4" = no ] || want=$expected_error_status
-            # unexercised: no row yet
             [ "$3" = "$want" ] || fail "$1: an example gives the status as '$3', not $want"
         elif [ "$3" = "$out" ]; then
             found[blocks]+=o
@@ -240,7 +239,6 @@ quotes)
             rest=${rest#*"$name: "}
             found[errors]+=x
             [[ "$name: $rest" == "$expected_error"* ]] ||
-                # unexercised: no row yet
                 fail "$file quotes the error line as '$name: ${rest:0:40}', not '$expected_error'"
         done
         while read -r status; do
@@ -316,7 +314,6 @@ EOF
     if grep -q '^-----BEGIN PGP PUBLIC KEY BLOCK-----$' KEYS; then
         need gpg gnupg@lint
         keys=$(gpg --batch --with-colons --show-keys KEYS 2>/dev/null | awk -F: '$1 == "pub" { key = 1 } $1 == "fpr" && key { print $10; key = 0 }')
-        # unexercised: no row yet
         [ -n "$keys" ] || fail "KEYS has a key block that gpg --show-keys cannot read"
     fi
     # shellcheck disable=SC2016 # backquotes, not commands
@@ -328,7 +325,6 @@ EOF
         grep -qxF "$key" <<<"$keys" || fail "README.md or NEWS.md names the release key $key, which KEYS does not hold"
     done
     for key in $keys; do
-        # unexercised: no row yet
         grep -qxF "$key" <<<"$listed" || fail "KEYS holds the key $key, whose fingerprint README.md does not list"
     done
     [ -n "$keys" ] || grep -q '^- none yet:' <<<"$list" ||
@@ -372,10 +368,8 @@ clang-symbols)
     comment=$(readelf -p .comment "$program") || harness_error "readelf cannot read $program"
     symbols=$(nm -C "$program") || harness_error "nm cannot read $program"
     grep -q 'clang version' <<<"$comment" || fail "$program was not built by Clang"
-    # unexercised: no row yet
     grep -q "std::$3::basic_string" <<<"$symbols" || fail "$program has no std::$3 strings"
     if grep -q "std::$4::basic_string" <<<"$symbols"; then
-        # unexercised: no row yet
         fail "$program holds std::$4 strings"
     fi
     ;;
@@ -446,7 +440,6 @@ structure)
         else
             for output in $(at output); do
                 precedes "${swaps[0]}" "$output" ||
-                    # unexercised: no row yet
                     fail "$source:${output%%:*}: output before the member swap (line ${swaps[0]%%:*})"
             done
         fi
@@ -524,13 +517,11 @@ packages)
     for arch in $arches; do
         [ "$arch" != amd64 ] || continue
         for kind in configure build test package workflow; do
-            # unexercised: no row yet
             grep -qxF "$kind linux-$arch" <<<"$presets" || fail "$table's row $arch has no $kind preset linux-$arch"
         done
     done
     while read -r kind name; do
         [[ $name != linux-* ]] || grep -qxF "${name#linux-}" <<<"$arches" ||
-            # unexercised: no row yet
             fail "the $kind preset $name names an architecture that $table lacks"
     done <<<"$presets"
     need jq jq@lint
@@ -557,7 +548,6 @@ packages)
     for arch in $arches; do
         triple=$(packaging/architecture DEBIAN "$arch" TRIPLE)
         dpkg_triple=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) ||
-            # unexercised: no row yet
             fail "$table's row $arch: dpkg-architecture knows no architecture $arch"
         [ "$triple" = "$dpkg_triple" ] ||
             fail "$table's row $arch, column TRIPLE, says '$triple', where dpkg-architecture -a $arch -qDEB_HOST_GNU_TYPE says '$dpkg_triple'"
@@ -578,7 +568,7 @@ packages)
             read -r arch dpkg_cf <<<"$row"
             cf=$(packaging/architecture DEBIAN "$arch" CF_FLAG)
             [ "${cf:--}" = "$dpkg_cf" ] ||
-                # unexercised: no row yet
+                # unexercised: only dpkg 1.22's dpkg-buildflags gives the flag; Debian 12's (1.21) never gets here
                 fail "$table's row $arch, column CF_FLAG, says '${cf:--}', where DEB_HOST_ARCH=$arch dpkg-buildflags --get CXXFLAGS gives '$dpkg_cf' (hardening=+all)"
         done
     else
@@ -605,10 +595,8 @@ packages)
         # On every Debian system, and never a Build-Depends.
         [ "${package%@*}" != Essential ] || continue
         [[ $package == *@windows || $package == *@lint ]] || grep -qxF "$package" <<<"$depends" ||
-            # unexercised: no row yet
             fail "$control's Build-Depends lacks $package, for $tool ($file:$line)"
         grep -qxF "${package%@*}" <<<"$listed" ||
-            # unexercised: no row yet
             fail "neither the README nor packaging/workflow-packages.txt installs ${package%@*}, for $tool ($file:$line)"
         [[ $package != *@* ]] || continue
         if [ -z "${fedora[$package]:-}" ]; then
@@ -657,7 +645,6 @@ fixtures)
         fi
     done < <(scripts; cmake_scripts)
     for file in "${!not_checkers[@]}"; do
-        # unexercised: no row yet
         [ -f "$file" ] || fail "the fixtures check passes over $file, which is not here"
     done
     while IFS= read -r checker; do

@@ -30,7 +30,6 @@ execute_process(
   OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  # unexercised: no row yet
   message(FATAL_ERROR "The source release is made from a git clone of the project with at "
                       "least one commit, and ${SOURCE_DIR} is none. In an unpacked source "
                       "release, put its tarball beside its folder and configure again: dist, "

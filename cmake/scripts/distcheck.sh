@@ -72,13 +72,12 @@ if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" 
     fi
     # As the licence scanners of distributors read a release.
     reuse --root "$NAME" lint >reuse.log 2>&1 ||
-        # unexercised: no row yet
         { cat reuse.log; echo "distcheck: reuse lint finds the release not compliant with REUSE" >&2; exit 1; }
     cmake -S "$NAME" -B build
     stamped=$(cat "$NAME/packaging/source-date-epoch")
     recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
     if ! [[ $stamped =~ ^[0-9]+$ ]] || [ "$recorded" != "$stamped" ]; then
-        # unexercised: no row yet
+        # unexercised: its row would be a real source release, configured
         echo "distcheck: the tarball does not date its own source: it is stamped \"$stamped\", the build dates by \"$recorded\"" >&2
         exit 1
     fi
@@ -87,13 +86,13 @@ if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" 
     DESTDIR="$HOME/stage" cmake --install build
     prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
     for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
-        # unexercised: no row yet
+        # unexercised: its row would be a whole release, built and installed
         [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
     done
     bash "$NAME/cmake/scripts/distcheck.sh" --modes stage "$prefix"
     . "$NAME/tests/expected-output.sh"
     [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
-        # unexercised: no row yet
+        # unexercised: its row would be a whole release, built and installed
         { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
     # The install and uninstall of the README, into a prefix of its own: the
     # manifest names the files under the prefix, never under a DESTDIR. Each
@@ -107,14 +106,14 @@ if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" 
         bash -c "${line//\/usr\/local/$installed}" >/dev/null || { echo "distcheck: the README line \"$line\" fails" >&2; exit 1; }
     done
     if [ -n "$(find installed ! -type d)" ]; then
-        # unexercised: no row yet
+        # unexercised: its row would be a whole release, built and installed
         echo "distcheck: the uninstall of the README leaves files:" >&2
         find installed ! -type d >&2
         exit 1
     fi
     left=$(cd installed && find . -mindepth 1 -type d | LC_ALL=C sort | paste -sd " ")
     [ "$left" = "./bin ./share ./share/doc ./share/man ./share/man/man1" ] ||
-        # unexercised: no row yet
+        # unexercised: its row would be a whole release, built and installed
         { echo "distcheck: the uninstall of the README leaves $left, not bin, share/doc and share/man/man1" >&2; exit 1; }
 '; then
     # unexercised: it follows the refusal that the release's own build printed above
