@@ -819,6 +819,8 @@ lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL:
 lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
 lint|fixtures|packaging/check-sha256 /^# exit status:/d|FAIL: packaging/check-sha256: its header gives no exit status
 lint|fixtures|bench/plot.sh rm|FAIL: the fixtures check passes over bench/plot.sh, which is not here
+lint|fixtures|tests/CMakeLists.txt s/ deb-sh rpm-sh$/ rpm-sh/|FAIL: tests/checkers.sh's kind deb-sh is run by no test of tests/CMakeLists.txt and not by .ci/run
+lint|fixtures|tests/lint.sh /^#          - refusals: /d|FAIL: tests/lint.sh's header does not say what its check refusals holds
 lint|refusals||-
 lint|refusals|tests/checkers.sh /^sha256.a path/d|FAIL: packaging/check-sha256 refuses 'check-sha256: $name.sha256 is not one line naming $name bare: $line', and no row of tests/checkers.sh expects it
 lint|refusals|tests/checkers.sh /^sign.--local-user/d|FAIL: packaging/sign-release takes --local-user, and no row of tests/checkers.sh gives it

@@ -25,7 +25,8 @@
 #            status, and each checker (a check of this script, or a script
 #            whose exit status 1 means a finding) has a row of
 #            tests/checkers.sh with a fault it must refuse, and is run on
-#            the tree by a test, a script or a CMake file
+#            the tree by a test, a script or a CMake file; each check is
+#            said in this header, and each kind of tests/checkers.sh is run
 #          - refusals: each refusal in a checker's code is a line that a row
 #            of tests/checkers.sh expects of it (a row each, for refusals of
 #            one text), and each --option of its usage a row gives, but
@@ -670,6 +671,16 @@ fixtures)
             ;;
         esac
     done <<<"$checkers"
+    # Each check is said in this header, and each kind of tests/checkers.sh
+    # is run: by a test of tests/CMakeLists.txt, or by .ci/run.
+    while read -r name; do
+        grep -qE "^#( +- | +tests/lint\.sh )${name}[: ]" <<<"$(header tests/lint.sh)" ||
+            fail "tests/lint.sh's header does not say what its check $name holds"
+    done < <(sed -nE 's/^([a-z-]+)\)$/\1/p' tests/lint.sh)
+    runs=$(sed -n '/add_test(NAME checkers-scripts$/,/)$/p; /kinds /p' tests/CMakeLists.txt; grep 'tests/checkers\.sh ' .ci/run)
+    for name in $(sed -n '/^checker_of() {/,/^}/p' tests/checkers.sh | sed -nE 's/^    ([a-z| -]+)\) echo .*/\1/p' | tr -d '|'); do
+        grep -qE "[ (]$name( |\)|$)" <<<"$runs" || fail "tests/checkers.sh's kind $name is run by no test of tests/CMakeLists.txt and not by .ci/run"
+    done
     ;;
 refusals)
     # A refusal that no fixture brings about can be weakened unseen. Each
