@@ -516,7 +516,7 @@ GPG
         printf '%s\n' "string-swap-demo ($member) unstable; urgency=medium" '' '  * Fixture.' '' \
             ' -- Fixture <fixture@invalid>  Mon, 04 Jan 2027 00:00:00 +0000' >"$tree/packaging/debian/changelog" &&
             printf 'Version: %s\n' "${member%-*}" >"$tree/packaging/rpm/string-swap-demo.spec" || exit 2
-        # Or, by FAULT, a .spec that builds, of a program that does nothing, and says no more of it.
+        # Or, by FAULT, a string-swap-demo.spec that builds, of a program that does nothing, and says no more of it.
         # shellcheck disable=SC2016 # expanded by rpmbuild's shell
         [ "$fault" != "a bare package" ] || { echo 'int main(void) { return 0; }' >"$tree/main.c" &&
             printf '%s\n' 'Name: string-swap-demo' "Version: ${member%-*}" 'Release: 1' 'Summary: a fixture' 'License: MIT' \
@@ -830,7 +830,7 @@ deb-sh|none|9.9.9-1|-
 deb-sh|a changelog behind|9.9.8-1|debian/changelog is at 9.9.8-1, the release at 9.9.9: add a changelog entry
 deb-sh|no build log||deb.sh: no build log fixture.build beside fixture.changes
 rpm-sh|a spec behind|9.9.8-1|rpm.sh: packaging/rpm/string-swap-demo.spec is at version 9.9.8, the release at 9.9.9: update its Version and %changelog
-rpm-sh|a spec that builds nothing|9.9.9-1|rpm.sh: rpmbuild exited with 1 and made 0 of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: @HERE@/source-release/out/string-swap-demo-9.9.9.rpm.build
+rpm-sh|a string-swap-demo.spec of its Version alone|9.9.9-1|rpm.sh: rpmbuild exited with 1 and made 0 of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: @HERE@/source-release/out/string-swap-demo-9.9.9.rpm.build
 rpm-sh|a bare package|9.9.9-1|FAIL: rpmlint finds errors or warnings in string-swap-demo-9.9.9-1.@ARCH@.rpm, string-swap-demo-debuginfo-9.9.9-1.@ARCH@.rpm or string-swap-demo-9.9.9-1.src.rpm
 rpm-sh|--build-only|9.9.9-1|rpm.sh: rpmbuild exited with 1 and made 0 of the 3 packages (the RPM, its -debuginfo and the source RPM); its log: @HERE@/source-release/out/string-swap-demo-9.9.9.rpm.build
 harness|writes once|injected-write-error|FAIL: C, the second line's write: once wrote to standard output 1 time(s), and each line must be a write of its own
