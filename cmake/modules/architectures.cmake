@@ -7,16 +7,17 @@ get_filename_component(STRING_SWAP_DEMO_ARCHITECTURE_READER "${CMAKE_CURRENT_LIS
 
 # string_swap_demo_architecture(KEY VALUE PREFIX): the row whose KEY
 # (DEBIAN, UNAME or TRIPLE) is VALUE, as PREFIX_DEBIAN, PREFIX_UNAME and so
-# on, each empty where no row has VALUE there or the cell is "-"; and
-# PREFIX_KNOWN, every row's KEY. A table the reader refuses stops the
-# configure with its line.
+# on, each empty where no row has VALUE there or the cell is "-"; and,
+# where none has, PREFIX_KNOWN, every row's KEY. A table the reader refuses
+# stops the configure with its line.
 function(string_swap_demo_architecture key value prefix)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     "${STRING_SWAP_DEMO_ARCHITECTURES}" "${STRING_SWAP_DEMO_ARCHITECTURE_READER}")
   set(reader "${STRING_SWAP_DEMO_ARCHITECTURE_READER}")
   execute_process(COMMAND "${reader}" "${key}" "${value}"
     OUTPUT_VARIABLE row ERROR_VARIABLE error RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(status EQUAL 0)
+  set(known "")
+  if(status EQUAL 0 AND row MATCHES "(^|\n)${key}=(\n|$)")
     execute_process(COMMAND "${reader}" "${key}"
       OUTPUT_VARIABLE known ERROR_VARIABLE error RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
