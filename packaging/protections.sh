@@ -270,10 +270,7 @@ if [ "$format" = elf ]; then
     # share one), which must agree. A machine of no row would pass for one
     # without a note.
     table=$(dirname "${BASH_SOURCE[0]}")/architecture
-    arches=$("$table" DEBIAN) || misuse "cannot read the table of architectures"
-    notes=$(for arch in $arches; do
-        [ "$("$table" DEBIAN "$arch" ELF)" != "$machine" ] || echo "note $("$table" DEBIAN "$arch" CF_NOTE)"
-    done | sort -u)
+    notes=$("$table" ELF "$machine" CF_NOTE | sed 's/^/note /' | sort -u) || misuse "cannot read the table of architectures"
     [ -n "$notes" ] ||
         # unexercised: no compiler here builds for a machine the table lacks
         fail "its machine, $machine, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told"

@@ -128,12 +128,9 @@ file_properties() {
     # std::__1, libc++'s inline namespace.
     ! grep -q '^_ZNSt3__1' <<<"$symbols" || stdlib=libc++
     [[ $(readelf -p .comment "$1" 2>/dev/null) != *"clang version"* ]] || compiler=clang
-    # The UNAME of the rows of its machine, found by their Debian names: of
-    # two (armhf and armel share one), it cannot be told.
-    machine=$(sed -nE 's/^ +Machine: +//p' <<<"$elf")
-    machine=$(for arch in $(architecture DEBIAN); do
-        [ "$(architecture DEBIAN "$arch" ELF)" != "$machine" ] || architecture DEBIAN "$arch" UNAME
-    done)
+    # The UNAME of the rows of its machine: of two (armhf and armel share
+    # one), it cannot be told.
+    machine=$(architecture ELF "$(sed -nE 's/^ +Machine: +//p' <<<"$elf")" UNAME)
     [[ $machine != *$'\n'* ]] || machine=""
     if [ $# -eq 1 ]; then
         runner=none
