@@ -163,11 +163,9 @@ deb=$(download '`sudo apt install \./string-swap-demo_[^`]*`')
 grep -qE "^Inst string-swap-demo \($version-1 " "$work/out" ||
     # unexercised: the full mode's, on a release gathered from every workflow
     fail "the README's .deb line, in a folder of the whole release: $(grep -E '^(E|Inst)' "$work/out" | tr '\n' ' ')"
-# The archive's install line, and its removal line below it.
-install=$(grep -E -A1 '^sudo tar -xzf string-swap-demo-.*-C /usr/local$' "$readme") ||
-    { echo "README.md shows no line that installs the archive in /usr/local" >&2; exit 2; }
-remove=$(sed -n 2p <<<"${install//VERSION/$version}")
-install=$(sed -n 1p <<<"${install//VERSION/$version}")
+# The archive's install line, and its removal line.
+install=$(download '^sudo tar -xzf string-swap-demo-.*-C /usr/local$')
+remove=$(download '^tar -tzf string-swap-demo-.* sudo rmdir /usr/local/.*')
 # shellcheck source=tests/expected-output.sh
 . tests/expected-output.sh
 # A private /usr/local, with this machine's folders and links, for the
