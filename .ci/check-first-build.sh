@@ -111,7 +111,8 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
     [ "$("$scratch/plain/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
     ctest --test-dir "$scratch/plain" --output-on-failure
     grep -q "Linking against the shared runtimes" "$scratch/configure.log"
-    grep -q "Requesting program interpreter" <<<"$(readelf --program-headers "$scratch/plain/string-swap-demo")"
+    . packaging/lib.sh
+    [ -n "$(elf_links "$(readelf -l -d "$scratch/plain/string-swap-demo")")" ]
     # What could not be told is said so.
     [ -z "$(command -v dpkg-query git)" ]
     grep -q "and git, which dates a checkout.s source, is not installed" "$scratch/configure.log"
