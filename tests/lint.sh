@@ -695,7 +695,7 @@ refusals)
     # or the line above: "# unexercised: REASON", while no row holds it.
     # Prints each refusal, and the rows that hold it or its reason.
     rows=$(bash tests/checkers.sh --rows) || harness_error "tests/checkers.sh --rows failed"
-    mapfile -t files < <(bash tests/checkers.sh --list | sed 's/ .*//' | sort -u)
+    mapfile -t files < <(cut -d'|' -f1 <<<"$rows" | sed 's/ .*//' | sort -u)
     [ ${#files[@]} -gt 0 ] || harness_error "tests/checkers.sh lists no checker"
     # The rows, then the harness's calls (its lines that run check or a
     # script with an option, or give options), then the checkers.
