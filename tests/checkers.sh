@@ -363,6 +363,9 @@ while IFS='|' read -r kind fault member want; do
     label="$kind, $fault${member:+ $member}"
     ran=$((ran + 1))
     checker=$(checker_of "$kind" "$fault") || exit 2
+    # A FAULT that is an option (--NAME...) is given to the checker.
+    options=()
+    [[ $fault != --* ]] || read -ra options <<<"$fault"
     if [ "$kind" = lint ] && [ "$fault" = clang-symbols ]; then
         label="lint $fault${member:+, $member}"
         # A program of GCC's, of libstdc++'s strings, where Clang's must be;
@@ -424,9 +427,6 @@ case " $* " in
 esac
 GPG
         chmod 0755 bin/gpg
-        # A FAULT that is an option is given to it.
-        options=()
-        [[ $fault != --* ]] || read -ra options <<<"$fault"
         PATH=$PWD/bin:$PATH GNUPGHOME=$PWD/gnupg check "${options[@]}" release
     elif [ "$kind" = build-log ]; then
         # A build of two tests, its log, and MEMBER's fault made there.
@@ -440,7 +440,6 @@ GPG
             -DCMAKE_CXX_FLAGS='-fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=3 -fPIE' &&
             cmake --build build --verbose && ctest --test-dir build; } >build.log 2>&1 && eval "$member") ||
             { echo "checkers.sh: cannot make the build-log fixture" >&2; exit 2; }
-        options=()
         [[ $fault != hardened* ]] || options=(--hardened)
         check "${options[@]}" build-log/build.log build-log/build
     elif [ "$kind" = signed-release ]; then
@@ -529,10 +528,8 @@ GPG
         [ "$kind" != rpm-sh ] || want=${want//@ARCH@/$(rpm --eval '%{_arch}')}
         if [ "$kind" = deb-sh ]; then
             check source "$tree.tar.gz" source-release/out
-        elif [ "$fault" = --build-only ]; then
-            check --build-only "$tree.tar.gz" source-release/out
         else
-            check "$tree.tar.gz" source-release/out
+            check "${options[@]}" "$tree.tar.gz" source-release/out
         fi
     elif [ "$kind" = harness ]; then
         # The case MEMBER of a copy of the harness, which has one more case
@@ -563,7 +560,7 @@ GPG
         check fixture.txt
     elif [ "$kind" = distcheck ] && [ "$fault" = "not REUSE" ]; then
         # The source release of placeholder files, which carry no licence.
-        tarball=$(package source none "") && (cd "$(dirname "$tarball")" && sha256sum "${tarball##*/}" >"$tarball.sha256") || exit 2
+        tarball=$(package source none "") && write_sha256 "$tarball" || exit 2
         check "$tarball"
     elif [ "$kind" = distcheck ]; then
         # An install staged as distcheck stages one, MEMBER's mode 0600.
@@ -597,7 +594,7 @@ GPG
             mkdir -p fixture/CMakeFiles && printf '%s\n' '#include <stdio.h>' \
                 "int main(void) { return printf(\"%s\\n%s\\n\", \"${expected_lines[0]}\", \"${expected_lines[1]}\") < 0; }" >fixture.c &&
                 cc -O2 fixture.c -o fixture/string-swap-demo && sed -i -e "${member//@RELEASE@/$os_release}" doc.md || exit 2
-            if [ "$fault" = --check ]; then check --check doc.md fixture/string-swap-demo 1000 1000; else check --write doc.md fixture/string-swap-demo 1000 1000; fi
+            check "${options[@]}" doc.md fixture/string-swap-demo 1000 1000
         else
             check --check-row doc.md "$(sed -e "$member" doc.md)"
         fi
