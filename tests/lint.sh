@@ -823,7 +823,7 @@ refusals)
             # Not in the line a row expects, which may name it as a way out.
             for (i = 1; i <= rows[file] && !given; i++) {
                 rest = row[file, i]; sub(/\|[^|]*$/, "", rest)
-                given = index(rest " ", flag " ") || index(rest, flag "=")
+                given = index(rest " ", flag " ") || index(rest "|", flag "|") || index(rest, flag "=")
             }
             for (n = 1; n <= lines && !given; n++)
                 if (line[n] !~ /^#/ && index(line[n], flag) && marked(n) != "") given = 1
