@@ -3,8 +3,9 @@
 # The rules the project's scripts share, one function each: a finding
 # counted, a kill that still runs the clean-up, a tool that must be there,
 # what makes an ELF program static, a SHA-256 file beside a package, a
-# command the README shows, and another user to build as. Sourced, not run: by scripts of packaging/,
-# .ci/ and cmake/scripts/, and by tests/harness.sh, which keeps its own need.
+# command the README shows, and another user to build as. Sourced, not
+# run: by scripts of packaging/, .ci/ and cmake/scripts/, and by
+# tests/harness.sh, which keeps its own need.
 
 # fail MESSAGE...: a finding, on stderr as a FAIL: line (after
 # "$fail_subject: " where the script names what it checks), counted in
