@@ -18,15 +18,89 @@
 #   linker under a preset, beside the preset's own warnings;
 # - in a clone, a new commit followed by a build and cpack, without a
 #   configure, dates the package and the manual page with the new commit.
+# The builds leave what they printed and made in their scratch folder, and
+# --judge, whose refusals tests/checkers.sh's first-build rows hold, reads
+# it there; a build or a test that fails stops them.
 #
 # usage: .ci/check-first-build.sh
-# exit status: 0 all five hold, 1 one does not, 77 the mount namespace is not
-# to be had here (neither root nor user namespaces).
+#          the builds, then their judgement
+#        .ci/check-first-build.sh --judge FOLDER
+#          the judgement of FOLDER, the builds' scratch folder
+# exit status: 0 all five hold, 1 one does not, 2 misuse, 77 the mount
+# namespace is not to be had here (neither root nor user namespaces).
 set -euo pipefail
-[ $# -eq 0 ] || { echo "usage: .ci/check-first-build.sh" >&2; exit 2; }
+export LC_ALL=C
+usage() {
+    echo "usage: .ci/check-first-build.sh | .ci/check-first-build.sh --judge FOLDER" >&2
+    exit 2
+}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=packaging/lib.sh
 . "$source_dir/packaging/lib.sh"
+# shellcheck source=tests/expected-output.sh
+. "$source_dir/tests/expected-output.sh"
+# What the environment gives the preset's build, and the date of the
+# clone's later commit.
+probes=(-DSTRING_SWAP_DEMO_PROBE "-Wl,--defsym=string_swap_demo_probe=0")
+later=2000000000
+
+# judge FOLDER: the builds' findings, read from what they left in FOLDER.
+judge() {
+    local folder=$1 line flag times
+    local -a buildinfo warnings
+    # Without static libraries, dpkg and git.
+    printf '%s\n' "${expected_lines[@]}" | cmp -s - "$folder/plain.out" ||
+        fail "the plain build's program did not print the two lines"
+    grep -q "^-- Linking against the shared runtimes: " "$folder/configure.log" ||
+        fail "configure did not say that it links against the shared runtimes"
+    [ -n "$(elf_links "$(readelf -l -d "$folder/plain/string-swap-demo")")" ] ||
+        fail "the plain build's program is static, where no static library is installed"
+    grep -q "and git, which dates a checkout's source, is not installed" "$folder/configure.log" ||
+        fail "configure did not say that git, which dates a checkout, is not installed"
+    buildinfo=("$folder"/packages/*.buildinfo)
+    { [ ${#buildinfo[@]} -eq 1 ] && [ -f "${buildinfo[0]}" ]; } || fail "cpack made no one .buildinfo"
+    for line in "^ not known: there is no dpkg here" \
+        "^Source-Commit: not known: git is not installed, and this is a git checkout\$" \
+        "^Source-Release-Sha256: not known: git is not installed, and this is a git checkout\$"; do
+        grep -q -- "$line" "${buildinfo[0]}" 2>/dev/null || fail "the .buildinfo has no line $line"
+    done
+    grep -q "^Package: could not be found" "$folder/plain/THIRD-PARTY-NOTICES" ||
+        fail "the notices do not say that no package manager tells where a library came from"
+    # With a linker that writes no map.
+    grep -qx -- "-- The case package skips in this build: this build makes no packages .*" "$folder/no-map.log" ||
+        fail "without a link map, the package case does not skip"
+    # Without bash too.
+    printf '%s\n' "${expected_lines[@]}" | cmp -s - "$folder/no-bash.out" ||
+        fail "the build without bash made a program that did not print the two lines"
+    grep -qx -- "-- No THIRD-PARTY-NOTICES.*: the linker writes no link map (LINKER:-Map=), and bash is not installed" "$folder/no-bash.log" ||
+        fail "configure without bash did not say why it makes no notices"
+    grep -qx -- "-- No tests are registered: .*bash is not installed" "$folder/no-bash.log" ||
+        fail "configure without bash did not say that it registers no tests"
+    [ "$(cat "$folder/cpack.status")" != 0 ] || fail "cpack packed a program without its notices"
+    grep -q "^ *No package without THIRD-PARTY-NOTICES" "$folder/cpack.log" ||
+        fail "cpack did not say why it packs no program without its notices"
+    # The environment's flags beside the preset's warnings, as its cache lists them.
+    mapfile -t warnings < <(sed -n 's/^STRING_SWAP_DEMO_WARNING_FLAGS:INTERNAL=//p' "$folder/flags/CMakeCache.txt" | tr ';' '\n')
+    [ ${#warnings[@]} -gt 0 ] || fail "the build's cache lists no warning flags"
+    for flag in "${probes[@]}" "${warnings[@]}"; do
+        grep -qF -- "$flag" "$folder/flags.log" || fail "the build did not pass $flag"
+    done
+    # The later commit's date, on each packed file and in the manual page.
+    times=$(TZ=UTC tar --numeric-owner --full-time -tvzf "$folder"/clone/build/*.tar.gz | awk '{ print $4 " " $5 }' | sort -u)
+    [ "$times" = "$(date -u -d "@$later" '+%Y-%m-%d %H:%M:%S')" ] ||
+        fail "the package is dated $times, not by the later commit"
+    grep -q "^\.TH .* $(date -u -d "@$later" +%F) " "$folder/clone/build/string-swap-demo.1" ||
+        fail "the manual page is not dated by the later commit"
+}
+
+if [ "${1:-}" = --judge ]; then
+    { [ $# -eq 2 ] && [ -d "$2" ]; } || usage
+    set +e
+    judge "$2"
+    [ "$failures" -eq 0 ]
+    exit
+fi
+[ $# -eq 0 ] || usage
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -61,6 +135,7 @@ cat >"$bin/apple-c++" <<'EOF'
 for arg in "$@"; do
     case $arg in
     *-Map=*)
+        # unexercised: the stand-in linker's, which the builds' probe for -Map= meets
         echo "ld: unknown option: -Map=${arg#*-Map=}" >&2
         exit 1
         ;;
@@ -72,7 +147,7 @@ chmod +x "$bin/apple-c++"
 echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*]} too"
 # shellcheck disable=SC2016 # expanded by the inner shell
 "${namespace[@]}" bash -euo pipefail -c '
-    # A check that fails names itself.
+    # A step that fails names itself.
     trap "echo \"check-first-build: failed: \$BASH_COMMAND\" >&2" ERR
     scratch=$1 source_dir=$2 bin=$3
     shift 3
@@ -107,27 +182,17 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
     cd "$source_dir"
     cmake -S . -B "$scratch/plain" | tee "$scratch/configure.log"
     cmake --build "$scratch/plain"
-    . tests/expected-output.sh
-    [ "$("$scratch/plain/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
+    "$scratch/plain/string-swap-demo" >"$scratch/plain.out"
     ctest --test-dir "$scratch/plain" --output-on-failure
-    grep -q "Linking against the shared runtimes" "$scratch/configure.log"
-    . packaging/lib.sh
-    [ -n "$(elf_links "$(readelf -l -d "$scratch/plain/string-swap-demo")")" ]
-    # What could not be told is said so.
+    # Hidden, as where they are not installed.
     [ -z "$(command -v dpkg-query git)" ]
-    grep -q "and git, which dates a checkout.s source, is not installed" "$scratch/configure.log"
     (cd "$scratch/plain" && cpack -B "$scratch/packages" >/dev/null)
-    grep -q "^ not known: there is no dpkg here" "$scratch"/packages/*.buildinfo
-    grep -qx "Source-Commit: not known: git is not installed, and this is a git checkout" "$scratch"/packages/*.buildinfo
-    grep -qx "Source-Release-Sha256: not known: git is not installed, and this is a git checkout" "$scratch"/packages/*.buildinfo
-    grep -q "^Package: could not be found" "$scratch/plain/THIRD-PARTY-NOTICES"
 
     # With bash, and a linker that writes no map: the tests run, but the
     # package case, with no notices to pack.
     CXX=$bin/apple-c++ cmake -S . -B "$scratch/no-map" >"$scratch/no-map.log"
     cmake --build "$scratch/no-map"
     ctest --test-dir "$scratch/no-map" --output-on-failure
-    grep -qx -- "-- The case package skips in this build: this build makes no packages .*" "$scratch/no-map.log"
 
     # Then the program alone, without bash (this shell, started before, runs
     # on) and with a linker that writes no map: no notices, no tests, and no
@@ -135,26 +200,15 @@ echo "=== without ${hidden[*]:-any static library, dpkg or git}, then ${shells[*
     hide "$@"
     CXX=$bin/apple-c++ cmake -S . -B "$scratch/no-bash" | tee "$scratch/no-bash.log"
     cmake --build "$scratch/no-bash"
-    [ "$("$scratch/no-bash/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ]
-    grep -qx -- "-- No THIRD-PARTY-NOTICES.*: the linker writes no link map (LINKER:-Map=), and bash is not installed" "$scratch/no-bash.log"
-    grep -qx -- "-- No tests are registered: .*bash is not installed" "$scratch/no-bash.log"
-    if (cd "$scratch/no-bash" && cpack -B "$scratch/no-bash-packages") >"$scratch/cpack.log" 2>&1; then
-        echo "cpack packed a program without its notices" >&2
-        exit 1
-    fi
-    grep -q "^ *No package without THIRD-PARTY-NOTICES" "$scratch/cpack.log"
+    "$scratch/no-bash/string-swap-demo" >"$scratch/no-bash.out"
+    status=0
+    (cd "$scratch/no-bash" && cpack -B "$scratch/no-bash-packages") >"$scratch/cpack.log" 2>&1 || status=$?
+    echo "$status" >"$scratch/cpack.status"
 ' check-first-build "$scratch" "$source_dir" "$bin" "${hidden[@]}" -- "${shells[@]}"
 
 echo "=== CXXFLAGS and LDFLAGS under the default preset"
-CXXFLAGS=-DSTRING_SWAP_DEMO_PROBE LDFLAGS=-Wl,--defsym=string_swap_demo_probe=0 \
-    cmake --preset default -B "$scratch/flags" -DBUILD_TESTING=OFF >/dev/null
+CXXFLAGS=${probes[0]} LDFLAGS=${probes[1]} cmake --preset default -B "$scratch/flags" -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$scratch/flags" --verbose >"$scratch/flags.log" 2>&1
-# The preset's own warnings, as the build's cache lists them, beside them.
-mapfile -t warnings < <(sed -n 's/^STRING_SWAP_DEMO_WARNING_FLAGS:INTERNAL=//p' "$scratch/flags/CMakeCache.txt" | tr ';' '\n')
-[ ${#warnings[@]} -gt 0 ] || { echo "the build's cache lists no warning flags" >&2; exit 1; }
-for flag in -DSTRING_SWAP_DEMO_PROBE -Wl,--defsym=string_swap_demo_probe=0 "${warnings[@]}"; do
-    grep -qF -- "$flag" "$scratch/flags.log" || { echo "the build did not pass $flag" >&2; exit 1; }
-done
 
 echo "=== a new commit dates the next build"
 (
@@ -164,13 +218,14 @@ echo "=== a new commit dates the next build"
     cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
     cmake --build build >/dev/null
     (cd build && cpack >/dev/null)
-    export GIT_COMMITTER_DATE=@2000000000 GIT_AUTHOR_DATE=@2000000000
+    export GIT_COMMITTER_DATE=@$later GIT_AUTHOR_DATE=@$later
     git -c user.name=check -c user.email=check@invalid commit -q --allow-empty -m "a later commit"
+    rm build/*.tar.gz
     cmake --build build >/dev/null
     (cd build && cpack >/dev/null)
-    times=$(tar --numeric-owner --full-time -tvzf build/*.tar.gz | awk '{ print $4 " " $5 }' | sort -u)
-    [ "$times" = "2033-05-18 03:33:20" ] || { echo "the package is dated $times, not by the new commit" >&2; exit 1; }
-    grep -q '^\.TH .* 2033-05-18 ' build/string-swap-demo.1 || { echo "the manual page keeps the old date" >&2; exit 1; }
 )
+set +e
+judge "$scratch"
+[ "$failures" -eq 0 ] || exit 1
 rm -rf "$scratch"
 echo "check-first-build: all five hold"

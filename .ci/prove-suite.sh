@@ -31,6 +31,8 @@
 # host has done on the same toolchain is not done twice: the workflows
 # (and the packages they need), and sbuild's autopkgtest, which
 # .ci/check-deb.sh runs on the shipped .deb.
+# What sbuild's, piuparts' and the user's logs say is judged by --judge,
+# whose refusals tests/checkers.sh's prove-suite rows hold.
 # Each system lives in namespaces of its own (mmdebstrap's, sbuild's,
 # autopkgtest's, and a mount namespace for piuparts), so its mounts and
 # processes end with it; the work, and sbuild's chroot, are in folders
@@ -44,6 +46,9 @@
 #        .ci/prove-suite.sh --previous FOLDER
 #          the previous release's .debs, built on this machine without
 #          their tests, into FOLDER.
+#        .ci/prove-suite.sh --judge [--host-ran-workflows] SUITE FOLDER PREVIOUS
+#          the logs a proof of SUITE kept in FOLDER (build/suites) judged,
+#          PREVIOUS the version piuparts upgrades from.
 # exit status: 0 the release passed, 1 it did not, 2 misuse or no system.
 set -euo pipefail
 
@@ -131,6 +136,7 @@ inside_user() {
     local n line
     for n in 1 2; do
         line=$("$release/packaging/workflow-packages" --readme "$n")
+        # unexercised: inside a new system of the suite, which only a whole proof makes
         grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
         apt+=("$line")
         commands+=("$(grep -A1 -xF -- "$line" "$readme" | sed -n 2p)")
@@ -139,6 +145,7 @@ inside_user() {
     # own update line fetches them.
     rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin
     ! apt-cache show cmake >/dev/null 2>&1 ||
+        # unexercised: inside a new system of the suite, which only a whole proof makes
         { echo "apt still knows cmake with no package lists: the README's update line is not proved" >&2; exit 1; }
     while read -r update; do
         step "README, as root: $update"
@@ -154,6 +161,7 @@ inside_user() {
             # shellcheck source=tests/expected-output.sh
             . "$release/tests/expected-output.sh"
             [ "$(tail -n 2 <<<"$output")" = "$(printf '%s\n' "${expected_lines[@]}")" ] ||
+                # unexercised: inside a new system of the suite, which only a whole proof makes
                 { echo "the README's first command did not end with the two lines" >&2; exit 1; }
             step "the plain build's tests, with only the README's first line installed"
             as_user "cd '$release' && ctest --test-dir build --output-on-failure"
@@ -162,6 +170,7 @@ inside_user() {
     # The README's check of a download, with its own apt line, on a
     # release signed by a key of this run (made on the host).
     line=$("$release/packaging/workflow-packages" --readme 3)
+    # unexercised: inside a new system of the suite, which only a whole proof makes
     grep -qxF -- "$line" "$readme" || { echo "the README does not show '$line'" >&2; exit 1; }
     step "README, as root: $line"
     eval "$(as_typed "${line#sudo }")"
@@ -205,12 +214,9 @@ inside_user() {
                 fi
             done
             if [ ${#missing[@]} -gt 0 ]; then
+                # The judge holds it to may_skip.
                 echo "SKIP: workflow $workflow: this release has no ${missing[*]}"
                 skipped+=("$workflow")
-                if ! may_skip_on "$2" "$workflow"; then
-                    echo "FAIL: workflow $workflow skips on $2, and .ci/prove-suite.sh's may_skip does not let it"
-                    failed+=("skip-$workflow")
-                fi
             else
                 ! may_skip_on "$2" "$workflow" ||
                     echo "note: workflow $workflow runs on $2 now: take it off .ci/prove-suite.sh's may_skip"
@@ -263,9 +269,12 @@ as_root_in_a_container() {
     step "as root in a container: no user namespace, a 0700 /root, a French locale"
     localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
     [[ $(LANG=fr_FR.UTF-8 LANGUAGE=fr readelf -h /bin/sh) == *Classe:* ]] ||
+        # unexercised: a condition of the chroot that the proof makes, not of the release
         { echo "readelf does not speak French here: the run would not prove the C locale" >&2; return 1; }
     ! unshare --user true 2>/dev/null ||
+        # unexercised: a condition of the chroot that the proof makes, not of the release
         { echo "a user namespace can be made in this chroot: the run would not be a container's" >&2; return 1; }
+    # unexercised: a condition of the chroot that the proof makes, not of the release
     [ "$(stat -c %a /root)" = 700 ] || { echo "/root is not 0700 here" >&2; return 1; }
     git clone -q /srv/source.bundle "$folder" || return 1
     for command in "$@"; do
@@ -286,10 +295,60 @@ fi
 
 # ---- on the host ---------------------------------------------------------------
 usage() {
-    echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | .ci/prove-suite.sh --previous FOLDER" >&2
+    echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | .ci/prove-suite.sh --previous FOLDER | .ci/prove-suite.sh --judge [--host-ran-workflows] SUITE FOLDER PREVIOUS" >&2
     exit 2
 }
-[ "$(id -u)" -eq 0 ] || { echo "prove-suite.sh: mmdebstrap's systems need root" >&2; exit 2; }
+# judge SUITE FOLDER PREVIOUS: the logs of SUITE's proof kept in FOLDER say
+# that the release passed: sbuild's summary, piuparts' two tests (the
+# upgrade from PREVIOUS), and the workflows the user's system skipped.
+judge() {
+    local suite=$1 folder=$2 previous=$3 field want got test workflow status=0
+    for field in Status Autopkgtest; do
+        want=successful
+        if [ "$field" = Autopkgtest ]; then
+            want=pass
+            if [ "$host_ran_workflows" = yes ]; then
+                echo "sbuild: autopkgtest: on this machine's own release, .ci/check-deb.sh's judges the shipped .deb"
+                continue
+            fi
+        fi
+        got=$(sed -n "s/^$field: //p" "$folder/$suite-sbuild.build" | tail -n 1)
+        if [ "$got" = "$want" ]; then
+            echo "sbuild: $field: $got"
+        else
+            echo "FAIL: sbuild's summary gives $field: ${got:-nothing}, not $want" >&2
+            status=1
+        fi
+    done
+    for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
+        if grep -q "INFO: PASS: $test\.\$" "$folder/$suite-piuparts.log"; then
+            echo "piuparts: PASS: $test"
+        else
+            echo "FAIL: piuparts did not pass its $test" >&2
+            status=1
+        fi
+    done
+    # The upgrade is from the previous release, not from the new one twice.
+    grep -q "Setting up string-swap-demo ($previous-" "$folder/$suite-piuparts.log" ||
+        { echo "FAIL: piuparts never installed string-swap-demo $previous: no upgrade was tested" >&2; status=1; }
+    while read -r workflow; do
+        may_skip_on "$suite" "$workflow" ||
+            { echo "FAIL: workflow $workflow skips on $suite, and .ci/prove-suite.sh's may_skip does not let it" >&2; status=1; }
+    done < <(sed -n 's/^SKIP: workflow \([^:]*\): .*/\1/p' "$folder/$suite-user.log")
+    return "$status"
+}
+
+host_ran_workflows=no
+if [ "${1:-}" = --judge ]; then
+    shift
+    if [ "${1:-}" = --host-ran-workflows ]; then
+        host_ran_workflows=yes
+        shift
+    fi
+    { [ $# -eq 3 ] && [ -d "$2" ]; } || usage
+    judge "$@" || exit 1
+    exit 0
+fi
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=.ci/throwaway.sh
 . "$top/.ci/throwaway.sh"
@@ -316,7 +375,8 @@ previous_release() {
 # once here, without their tests, for every suite's upgrade test.
 previous_packages() {
     local folder=$1 previous commit
-    read -r previous commit < <(previous_release)
+    # No line to read is no commit: said below.
+    read -r previous commit < <(previous_release) || true
     [ -n "${commit:-}" ] || { echo "NEWS.md names no commit for the release before this one" >&2; return 1; }
     echo "the previous release, $previous, from commit $commit"
     rm -rf "$folder"
@@ -336,8 +396,8 @@ if [ "${1:-}" = --previous ]; then
     previous_packages "$2"
     exit
 fi
+[ "$(id -u)" -eq 0 ] || { echo "prove-suite.sh: mmdebstrap's systems need root" >&2; exit 2; }
 
-host_ran_workflows=no
 if [ "${1:-}" = --host-ran-workflows ]; then
     host_ran_workflows=yes
     shift
@@ -418,14 +478,6 @@ run_sbuild() {
     return "$status"
 }
 
-# sbuild_says FOLDER FIELD VALUE: sbuild's summary gives FIELD as VALUE.
-sbuild_says() {
-    local got
-    got=$(sed -nE "s/^$2: //p" "$1/build.log" | tail -n 1)
-    echo "sbuild: $2: ${got:-none}"
-    [ "$got" = "$3" ]
-}
-
 build_daemon() {
     local folder=$work/sbuild dsc status=0
     throwaway_shared_folder || return 1
@@ -441,12 +493,6 @@ build_daemon() {
     run_sbuild "$dsc" "$folder" "${judges[@]}" || status=1
     cp "$folder/build.log" "$top/build/suites/$suite-sbuild.build"
     echo "sbuild's log: build/suites/$suite-sbuild.build"
-    sbuild_says "$folder" Status successful || status=1
-    if [ "$host_ran_workflows" = yes ]; then
-        echo "sbuild: autopkgtest: on this machine's own release, .ci/check-deb.sh's judges the shipped .deb"
-    else
-        sbuild_says "$folder" Autopkgtest pass || status=1
-    fi
     # What the build daemon's log shows of the compile and link lines.
     blhc --all --buildd "$folder/build.log" || status=1
     return "$status"
@@ -455,6 +501,7 @@ build_daemon() {
 piuparts_tests() {
     local previous folder=$work/piuparts status=0 changes
     changes=$(echo "$work"/sbuild/string-swap-demo_*.changes)
+    # unexercised: only where sbuild failed, which the judge finds in its log
     [ -f "$changes" ] || { echo "piuparts: no .changes from sbuild to test" >&2; return 1; }
     previous=$(cat "$previous_debs/version") || return 1
     echo "piuparts: the upgrade from $previous"
@@ -472,18 +519,6 @@ piuparts_tests() {
         --bindmount="$folder/repository" --extra-repo="deb [trusted=yes] file://$folder/repository ./" \
         --log-file="$folder/piuparts.log" "$changes" >"$folder/piuparts.out" 2>&1 || status=1
     cp "$folder/piuparts.log" "$top/build/suites/$suite-piuparts.log"
-    local test
-    for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
-        if grep -q "INFO: PASS: $test\.$" "$folder/piuparts.log"; then
-            echo "piuparts: PASS: $test"
-        else
-            echo "piuparts: FAIL: $test" >&2
-            status=1
-        fi
-    done
-    # The upgrade is from the previous release, not from the new one twice.
-    grep -q "Setting up string-swap-demo ($previous-" "$folder/piuparts.log" ||
-        { echo "piuparts: string-swap-demo $previous was never installed: no upgrade was tested" >&2; status=1; }
     [ "$status" -eq 0 ] || tail -n 60 "$folder/piuparts.out"
     return "$status"
 }
@@ -507,6 +542,9 @@ piuparts_tests || status=1
 echo "### $suite: a user's system"
 wait "$user" || status=1
 cat "$work/user.log"
+cp "$work/user.log" "$top/build/suites/$suite-user.log"
+echo "### $suite: the logs judged"
+judge "$suite" "$top/build/suites" "$(cat "$previous_debs/version")" || status=1
 times >"$work/times"
 echo "processor time of the $suite proof: $(awk 'NR == 2' "$work/times")"
 if [ "$status" -eq 0 ]; then

@@ -20,6 +20,9 @@
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
 #   signed-release (.ci/check-signed-release.sh's judgement of the
 #   README's line for a download, changed in a copy of this tree),
+#   first-build (.ci/check-first-build.sh's judgement of what its builds
+#   leave), prove-suite (.ci/prove-suite.sh's judgement of the logs of
+#   testing's proof),
 #   harness (tests/cases.sh's own rules, in a copy of tests/ with two cases
 #   more, against a program that writes both lines at once), deb-sh and
 #   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
@@ -58,6 +61,8 @@ checker_of() {
     deb-sh) echo packaging/deb.sh ;;
     rpm-sh) echo packaging/rpm.sh ;;
     signed-release) echo .ci/check-signed-release.sh ;;
+    first-build) echo .ci/check-first-build.sh ;;
+    prove-suite) echo .ci/prove-suite.sh ;;
     distcheck) echo cmake/scripts/distcheck.sh ;;
     hardening) echo packaging/hardening-check ;;
     startup) echo bench/startup.sh ;;
@@ -125,7 +130,7 @@ fi
 if [[ " $* " == *" deb-sh "* ]]; then
     need dpkg-parsechangelog dpkg-dev@lint
 fi
-if [[ " $* " == *" hardening "* || " $* " == *" lint "* ]]; then
+if [[ " $* " == *" hardening "* || " $* " == *" lint "* || " $* " == *" first-build "* ]]; then
     need c++ g++@lint
 fi
 if [[ " $* " == *" hardening "* ]]; then
@@ -342,6 +347,35 @@ source_copy() {
     [ -z "$1" ] || sed -i -e "$2" "copy/$1" || exit 2
 }
 
+# first_build_fixture: first-build/, what .ci/check-first-build.sh's builds
+# leave where each holds, of placeholders: their logs' lines, the programs'
+# output, a .buildinfo, the notices, a dynamic program, and the clone's
+# package and manual page of the later commit.
+first_build_fixture() {
+    rm -rf first-build && mkdir -p first-build/plain first-build/packages first-build/flags first-build/clone/build/tree ||
+        exit 2
+    (
+        cd first-build || exit 2
+        printf '%s\n' "${expected_lines[@]}" >plain.out && cp plain.out no-bash.out &&
+            printf '%s\n' "-- SOURCE_DATE_EPOCH is not set, and git, which dates a checkout's source, is not installed: fixture" \
+                "-- Linking against the shared runtimes: fixture" >configure.log &&
+            cp "$(type -P true)" plain/string-swap-demo &&
+            printf '%s\n' 'Toolchain:' ' not known: there is no dpkg here to tell' \
+                'Source-Commit: not known: git is not installed, and this is a git checkout' \
+                'Source-Release-Sha256: not known: git is not installed, and this is a git checkout' >packages/fixture.buildinfo &&
+            echo "Package: could not be found: fixture" >plain/THIRD-PARTY-NOTICES &&
+            echo "-- The case package skips in this build: this build makes no packages (fixture)" >no-map.log &&
+            printf '%s\n' "-- No THIRD-PARTY-NOTICES: the linker writes no link map (LINKER:-Map=), and bash is not installed" \
+                "-- No tests are registered: fixture, and bash is not installed" >no-bash.log &&
+            echo 1 >cpack.status && echo "   No package without THIRD-PARTY-NOTICES, fixture" >cpack.log &&
+            echo 'STRING_SWAP_DEMO_WARNING_FLAGS:INTERNAL=-Wall;-Wextra' >flags/CMakeCache.txt &&
+            echo "c++ -DSTRING_SWAP_DEMO_PROBE -Wall -Wextra -Wl,--defsym=string_swap_demo_probe=0" >flags.log &&
+            echo fixture >clone/build/tree/fixture &&
+            tar --mtime=@2000000000 -C clone/build -czf clone/build/fixture.tar.gz tree &&
+            echo '.TH STRING-SWAP-DEMO 1 2033-05-18 fixture' >clone/build/string-swap-demo.1
+    ) || { echo "checkers.sh: cannot make the first-build fixture" >&2; exit 2; }
+}
+
 # judge LABEL STATUS WANT: the checker that exited with STATUS, its errors
 # in err, passed where WANT is -, or else refused with the line WANT.
 judge() {
@@ -452,6 +486,28 @@ GPG
         # Or, by FAULT, a file more in the signed folder, which SHA256SUMS does not list.
         [ "$fault" != "a file unlisted" ] || echo extra >signed-release/signed/extra.txt || exit 2
         bash copy/.ci/check-signed-release.sh --judge signed-release >"$scratch/out" 2>"$scratch/err"
+    elif [ "$kind" = first-build ]; then
+        # What the builds leave, with MEMBER's command run in it.
+        first_build_fixture
+        (cd first-build && eval "$member") || { echo "checkers.sh: cannot make the first-build fault: $member" >&2; exit 2; }
+        check --judge first-build
+    elif [ "$kind" = prove-suite ] && [ "$fault" = --previous ]; then
+        # A copy of this tree whose NEWS.md names no commit for a release.
+        source_copy NEWS.md 's/^Released from commit .*/Released./'
+        bash copy/.ci/prove-suite.sh --previous "$PWD/previous" >"$scratch/out" 2>"$scratch/err"
+    elif [ "$kind" = prove-suite ]; then
+        # The logs of a proof of testing that passed, upgrading from 1.0.0,
+        # a skip that may_skip lets testing make among them; MEMBER's
+        # command run in their folder.
+        rm -rf suites && mkdir suites || exit 2
+        (
+            cd suites || exit 2
+            printf '%s\n' 'Status: successful' 'Autopkgtest: pass' >testing-sbuild.build &&
+                printf '%s\n' 'Setting up string-swap-demo (1.0.0-1) ...' 'INFO: PASS: Installation and purging test.' \
+                    'INFO: PASS: Installation, upgrade and purging tests.' >testing-piuparts.log &&
+                echo 'SKIP: workflow windows-x86: this release has no wine' >testing-user.log && eval "$member"
+        ) || { echo "checkers.sh: cannot make the prove-suite fixture: $member" >&2; exit 2; }
+        check --judge "${options[@]}" testing suites 1.0.0
     elif [ "$kind" = rpm-install ]; then
         # An RPM whose program, a script, does as the real one does, and
         # owns its folder, with MEMBER's fault made in its tree or its list.
@@ -835,6 +891,39 @@ harness|fails, then skips|fail-then-skip|FAIL: first
 harness|--all|fixture|FAIL: silent-skip exited as skipped, and gave no reason
 harness|--registry|linux runner=none static=no sanitizers= stdlib= packages=yes debug=no machine=x86_64 compiler=gnu|-
 signed-release|none||-
+prove-suite|none||-
+prove-suite|--previous||NEWS.md names no commit for the release before this one
+prove-suite|--host-ran-workflows|sed -i /Autopkgtest/d testing-sbuild.build|-
+prove-suite|a build that failed|sed -i 's/^Status: .*/Status: failed/' testing-sbuild.build|FAIL: sbuild's summary gives Status: failed, not successful
+prove-suite|no summary|: >testing-sbuild.build|FAIL: sbuild's summary gives Status: nothing, not successful
+prove-suite|a test that failed|sed -i 's/^Autopkgtest: .*/Autopkgtest: fail/' testing-sbuild.build|FAIL: sbuild's summary gives Autopkgtest: fail, not pass
+prove-suite|no install test|sed -i '/purging test\.$/d' testing-piuparts.log|FAIL: piuparts did not pass its Installation and purging test
+prove-suite|no upgrade test|sed -i /upgrade/d testing-piuparts.log|FAIL: piuparts did not pass its Installation, upgrade and purging tests
+prove-suite|an upgrade from the new release|sed -i s/1.0.0-1/9.9.9-1/ testing-piuparts.log|FAIL: piuparts never installed string-swap-demo 1.0.0: no upgrade was tested
+prove-suite|a skip that may_skip does not let|echo 'SKIP: workflow deb: this release has no lintian' >>testing-user.log|FAIL: workflow deb skips on testing, and .ci/prove-suite.sh's may_skip does not let it
+prove-suite|a skip of a part of a name|echo 'SKIP: workflow windows: fixture' >>testing-user.log|FAIL: workflow windows skips on testing, and .ci/prove-suite.sh's may_skip does not let it
+first-build|none||-
+first-build|a wrong line|sed -i 1d plain.out|FAIL: the plain build's program did not print the two lines
+first-build|no shared runtimes said|sed -i /Linking/d configure.log|FAIL: configure did not say that it links against the shared runtimes
+first-build|a static program|c++ -static -x c++ -o plain/string-swap-demo - <<<'int main() {}'|FAIL: the plain build's program is static, where no static library is installed
+first-build|no git said|sed -i /git/d configure.log|FAIL: configure did not say that git, which dates a checkout, is not installed
+first-build|no .buildinfo|rm packages/fixture.buildinfo|FAIL: cpack made no one .buildinfo
+first-build|a .buildinfo that knows dpkg|sed -i /dpkg/d packages/fixture.buildinfo|FAIL: the .buildinfo has no line ^ not known: there is no dpkg here
+first-build|a .buildinfo that names a commit|sed -i 's/^Source-Commit: .*/Source-Commit: 0/' packages/fixture.buildinfo|FAIL: the .buildinfo has no line ^Source-Commit: not known: git is not installed, and this is a git checkout$
+first-build|a .buildinfo that names a checksum|sed -i 's/^Source-Release-Sha256: .*/&./' packages/fixture.buildinfo|FAIL: the .buildinfo has no line ^Source-Release-Sha256: not known: git is not installed, and this is a git checkout$
+first-build|notices that name a package|echo 'Package: libc6' >plain/THIRD-PARTY-NOTICES|FAIL: the notices do not say that no package manager tells where a library came from
+first-build|a package case that runs|: >no-map.log|FAIL: without a link map, the package case does not skip
+first-build|lines ended by CRLF without bash|sed -i 's/$/\r/' no-bash.out|FAIL: the build without bash made a program that did not print the two lines
+first-build|no notices said|sed -i /THIRD-PARTY/d no-bash.log|FAIL: configure without bash did not say why it makes no notices
+first-build|tests registered|sed -i /tests/d no-bash.log|FAIL: configure without bash did not say that it registers no tests
+first-build|cpack packs|echo 0 >cpack.status|FAIL: cpack packed a program without its notices
+first-build|cpack says nothing|: >cpack.log|FAIL: cpack did not say why it packs no program without its notices
+first-build|no warnings cached|: >flags/CMakeCache.txt|FAIL: the build's cache lists no warning flags
+first-build|a flag lost|sed -i 's/ -Wextra//' flags.log|FAIL: the build did not pass -Wextra
+first-build|CXXFLAGS lost|sed -i 's/ -DSTRING_SWAP_DEMO_PROBE//' flags.log|FAIL: the build did not pass -DSTRING_SWAP_DEMO_PROBE
+first-build|LDFLAGS lost|sed -i 's/ -Wl,--defsym=string_swap_demo_probe=0//' flags.log|FAIL: the build did not pass -Wl,--defsym=string_swap_demo_probe=0
+first-build|an older package|tar --mtime=@1999999999 -C clone/build -czf clone/build/fixture.tar.gz tree|FAIL: the package is dated 2033-05-18 03:33:19, not by the later commit
+first-build|an older manual page|sed -i s/2033-05-18/2033-05-17/ clone/build/string-swap-demo.1|FAIL: the manual page is not dated by the later commit
 signed-release|a file unlisted||FAIL: SHA256SUMS does not list extra.txt
 signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line passes the forged release
 signed-release|a line that goes on past sqv|s/SHA256SUMS \&\& sha256sum/SHA256SUMS; sha256sum/|FAIL: the README's line went on to check the files of the forged release

@@ -621,11 +621,9 @@ fixtures)
     declare -A not_checkers=(
         [packaging/buildinfo.sh]="its 1 is a fact it cannot find while it writes"
         [packaging/package-of]="its 1 is an answer: no package owns the file"
-        [.ci/check-deb.sh]="it runs Debian's tools on the .deb"
-        [.ci/check-first-build.sh]="it builds, as a user's first build does"
-        [.ci/workflows.sh]="it runs the workflows"
-        [.ci/prove-suite.sh]="it runs the workflows and Debian's tools in a new system"
-        [.ci/run]="it runs the rest; its 1 is also a missing package"
+        [.ci/check-deb.sh]="its 1 is autopkgtest's or reprotest's verdict, passed on"
+        [.ci/workflows.sh]="its 1 is a workflow's or check-artefacts' verdict, passed on"
+        [.ci/run]="it runs the rest, and passes their verdicts on; its 1 is also a missing package"
         [bench/plot.sh]="its 1 is the benchmark's output lacking what it draws"
         [packaging/debian/tests/process]="it is a test, as tests/ holds them"
     )
