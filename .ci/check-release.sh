@@ -133,9 +133,10 @@ grep -qx $'\005DigitalSignature' <<<"$streams" &&
     { echo "README.md's .msi row no longer says where it installs, 32-bit, and on PATH" >&2; exit 2; }
 msi=$release/string-swap-demo-$version-win32.msi
 name=$(basename "$msi")
-# unexercised: msiinfo exits 0 on a file it cannot open (it warns), and the Template check after it refuses that
-summary=$(msiinfo suminfo "$msi" 2>&1) || fail "$name: msiinfo cannot read it as a Windows Installer package: $summary"
-grep -qx 'Template: Intel;1033' <<<"$summary" || fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary")"
+# msiinfo exits 0 even on a file it cannot open (it warns): the Template check refuses that.
+summary=$(msiinfo suminfo "$msi" 2>&1)
+grep -qx 'Template: Intel;1033' <<<"$summary" ||
+    fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary" || echo "msiinfo reads no Template")"
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
 grep -qxF "ProductVersion	$version" <<<"$properties" || fail "$name: its ProductVersion is not $version"
 grep -qxF "ProductName	string-swap-demo" <<<"$properties" || fail "$name: its ProductName is not string-swap-demo"

@@ -16,7 +16,6 @@ foreach(name ZIP VERSION VENDOR DESCRIPTION OUTPUT)
   if(NOT DEFINED ${name})
     # As it stands: a FATAL_ERROR's text is reflowed.
     message(NOTICE "usage: cmake -D ZIP=FILE -D VERSION=X.Y.Z -D VENDOR=TEXT -D DESCRIPTION=TEXT -D OUTPUT=FILE.msi -P packaging/msi.cmake")
-    # unexercised: misuse, a -D the caller left out
     message(FATAL_ERROR "msi.cmake: ${name} is not set")
   endif()
 endforeach()

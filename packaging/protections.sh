@@ -272,7 +272,6 @@ if [ "$format" = elf ]; then
     table=$(dirname "${BASH_SOURCE[0]}")/architecture
     notes=$("$table" ELF "$machine" CF_NOTE | sed 's/^/note /' | sort -u) || misuse "cannot read the table of architectures"
     [ -n "$notes" ] ||
-        # unexercised: no compiler here builds for a machine the table lacks
         fail "its machine, $machine, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told"
     [[ $notes != *$'\n'* ]] || misuse "the rows of the machine $machine in cmake/architectures.txt disagree on its CF_NOTE"
     feature=${notes#note }

@@ -134,6 +134,6 @@ echo "=== hardening-check"
 echo "=== installed by rpm, run, and erased"
 "$here/check-rpm-install" "$binary" || failures=$((failures + 1))
 
-# unexercised: the count of the FAIL lines above it, each a refusal of its own
-[ "$failures" -eq 0 ] || { echo "rpm.sh: $failures of the checks failed" >&2; exit 1; }
+# Each check that failed said so above.
+[ "$failures" -eq 0 ] || exit 1
 echo "rpm.sh: $(basename "$binary") and $(basename "$source_rpm") hold"

@@ -461,7 +461,11 @@ case " $* " in
 esac
 GPG
         chmod 0755 bin/gpg
-        PATH=$PWD/bin:$PATH GNUPGHOME=$PWD/gnupg check "${options[@]}" release
+        # Or, by FAULT, a PATH of bash alone, which has no gpg.
+        path=$PWD/bin:$PATH
+        [ "$fault" != "no gpg" ] || { mkdir -p bash-only && ln -sf "$(type -P bash)" bash-only/bash && path=$PWD/bash-only; } ||
+            exit 2
+        PATH=$path GNUPGHOME=$PWD/gnupg check "${options[@]}" release
     elif [ "$kind" = build-log ]; then
         # A build of two tests, its log, and MEMBER's fault made there.
         rm -rf build-log && mkdir -p build-log/source || exit 2
@@ -544,8 +548,10 @@ GPG
             -out cert.pem && openssl genrsa -out other.pem 2048; } >/dev/null 2>&1 || exit 2
         mkdir -p msi-build && (
             [ ${#signer[@]} -eq 0 ] || export "${signer[@]}"
-            cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture \
-                -D DESCRIPTION=fixture -D OUTPUT="$PWD/fixture.msi")
+            # Or, by FAULT, the call without its OUTPUT.
+            output=(-D OUTPUT="$PWD/fixture.msi")
+            [ "$fault" != "no OUTPUT" ] || output=()
+            cd msi-build && check -D ZIP="$zip" -D VERSION=9.9.9 -D VENDOR=fixture -D DESCRIPTION=fixture "${output[@]}")
     elif [ "$kind" = dist ]; then
         # A clone of one commit (none, by FAULT), whose NEWS.md opens with MEMBER.
         rm -rf dist && mkdir dist && printf '%s\n' "$member" >dist/NEWS.md &&
@@ -554,7 +560,10 @@ GPG
         # Or, by FAULT, gzip as find_program leaves it when it finds none.
         gzip=gzip
         [ "$fault" != "no gzip" ] || gzip=GZIP-NOTFOUND
-        check -D GIT=git -D GZIP="$gzip" -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" -D NAME=string-swap-demo-9.9.9
+        # Or, by FAULT, the call without its NAME.
+        named=(-D NAME=string-swap-demo-9.9.9)
+        [ "$fault" != "no NAME" ] || named=()
+        check -D GIT=git -D GZIP="$gzip" -D SOURCE_DIR="$PWD/dist" -D OUTPUT_DIR="$PWD/dist/out" "${named[@]}"
     elif [ "$kind" = deb-sh ] && [ "$fault" = "no build log" ]; then
         # A built package's folder, its .changes without the build log beside it.
         rm -rf deb-check && mkdir -p deb-check/tree/DEBIAN || exit 2
@@ -769,6 +778,7 @@ release|a dynamic program|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz 
 release|a Linux program with its symbols|repack string-swap-demo-@VERSION@-Linux-x86_64.tar.gz objcopy --add-symbol fixture=0 bin/string-swap-demo|FAIL: string-swap-demo-@VERSION@-Linux-x86_64.tar.gz: its program keeps its symbols, and the README promises it stripped
 release|an exe of another DLL|repack string-swap-demo-@VERSION@-win32.zip sh -c 'printf "#include <windows.h>\nint main(void) { return !MessageBeep(0); }\n" >beep.c && i686-w64-mingw32-gcc -s beep.c -o string-swap-demo.exe && rm beep.c'|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe imports KERNEL32.dll USER32.dll msvcrt.dll, and the README names ADVAPI32.dll KERNEL32.dll msvcrt.dll
 release|an exe that is no PE|repack string-swap-demo-@VERSION@-win32.zip i686-w64-mingw32-objcopy -O elf32-i386 string-swap-demo.exe|FAIL: string-swap-demo-@VERSION@-win32.zip: the exe is not a 32-bit PE
+release|an msi that is none|echo garbage >string-swap-demo-@VERSION@-win32.msi|FAIL: string-swap-demo-@VERSION@-win32.msi: not a 32-bit (Intel) package: msiinfo reads no Template
 release|an msi for x64|msibuild string-swap-demo-@VERSION@-win32.msi -s string-swap-demo none 'x64;1033'|FAIL: string-swap-demo-@VERSION@-win32.msi: not a 32-bit (Intel) package: Template: x64;1033
 release|an msi of another version|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i 's/^ProductVersion\t[^\r]*/ProductVersion\t0.0.1/' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ProductVersion is not @VERSION@
 release|an msi of another name|msiinfo export string-swap-demo-@VERSION@-win32.msi Property >Property.idt && sed -i 's/^ProductName\t[^\r]*/ProductName\tfixture/' Property.idt && msibuild string-swap-demo-@VERSION@-win32.msi -i Property.idt && rm Property.idt|FAIL: string-swap-demo-@VERSION@-win32.msi: its ProductName is not string-swap-demo
@@ -932,6 +942,7 @@ signed-release|a line that checks no file|s/ \&\& sha256sum -c --ignore-missing 
 signed-release|a line that refuses all|s/ \&\& sha256sum -c --ignore-missing SHA256SUMS$/ >\/dev\/null; printf refused; false/|FAIL: the README's line refuses a release signed by the key in KEYS: refused
 sign|none|:|-
 sign|signed before|sha256sum fixture.txt other.txt >SHA256SUMS && echo signature >SHA256SUMS.asc|-
+sign|no gpg|:|sign-release: gpg is not installed (Debian package gnupg)
 sign|no key|: >../gnupg/no-key|sign-release: no secret key (gpg's default) in @HERE@/gnupg: give one with --local-user KEY, or make one with gpg --quick-generate-key
 sign|empty|rm ./*|sign-release: release holds no artefact to sign
 sign|changed|echo more >>fixture.txt|sign-release: fixture.txt is not what its .sha256 says
@@ -967,10 +978,12 @@ msi-build|unversioned||string-swap-demo.exe in @HERE@/string-swap-demo-9.9.9-win
 msi-build|a certificate without its key||STRING_SWAP_DEMO_AUTHENTICODE_KEY is not set: signing takes a certificate and its key
 msi-build|a key that is not here||STRING_SWAP_DEMO_AUTHENTICODE_KEY names @HERE@/no-key.pem, which is not here
 msi-build|another certificate's key||osslsigncode cannot sign package.msi with @HERE@/cert.pem: Failed to checking the consistency of a private key: @HERE@/other.pem
+msi-build|no OUTPUT||msi.cmake: OUTPUT is not set
 msi-build|two top folders||@HERE@/string-swap-demo-9.9.9-win32.zip holds no one top folder: @HERE@/msi-build/msi/files/other;@HERE@/msi-build/msi/files/string-swap-demo-9.9.9-win32
 dist|none|## 9.9.9|-
 dist|news|## 0.0.1|NEWS.md's first line is '## 0.0.1', not '## 9.9.9': write the news of 9.9.9 at its top before its release
 dist|no gzip|## 9.9.9|The source release needs gzip, which was not found when this build was configured
+dist|no NAME|## 9.9.9|dist.cmake: NAME is not set
 dist|no commit|## 9.9.9|The source release is made from a git clone of the project with at least one commit, and @HERE@/dist is none. In an unpacked source release, put its tarball beside its folder and configure again: dist, distcheck and deb then use it.
 notices|licence|/usr/share/common-licenses/No-Such-Licence|notices.sh: /usr/share/doc/../../..@HERE@/notices/pkg/copyright names /usr/share/common-licenses/No-Such-Licence, which is not here
 notices|an empty map||notices.sh: notices/map names no library or start file
@@ -1038,6 +1051,13 @@ program() {
     grep -E '\.o$' "$name.trace" | grep -vxF "$name.o" >"$name.starts"
 }
 
+# other_machine PROGRAM: its ELF header's machine made SPARC v9 (43), which
+# no row of the table names, in its own byte order.
+other_machine() {
+    if [ "$(od -An -tu1 -j5 -N1 "$1" | tr -d ' ')" = 1 ]; then printf '\053\0'; else printf '\0\053'; fi |
+        dd of="$1" bs=1 seek=18 conv=notrunc status=none
+}
+
 # drop_gnu_stack PROGRAM: its GNU_STACK program header made a NULL one, as
 # a linker that writes none leaves it (GNU ld's -z nognustack is
 # "ignored"), read in its own class and byte order, this machine's.
@@ -1057,7 +1077,7 @@ drop_gnu_stack() {
 
 # The programs, split by |: KIND, NAME, LINK (as for program), the flags
 # that take a protection away (@NO_GNU_STACK@: drop_gnu_stack after the
-# link), more of protections.sh's options, and the
+# link; @OTHER_MACHINE@: other_machine after it), more of protections.sh's options, and the
 # line it must print (- where it must pass). @CF_OFF@ is the flag that turns
 # the architecture's control-flow protection off, and its rows are only
 # where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
@@ -1080,9 +1100,11 @@ while IFS='|' read -r kind name link flags options want; do
     ran=$((ran + 1))
     flags=${flags//@CF_OFF@/${cf_flag%%=*}=none}
     [ "$kind" != pe ] || name=$name.exe
+    linked=${flags//@NO_GNU_STACK@/}
     # shellcheck disable=SC2086 # the row's flags, a word each
-    program "$kind" "$name" "$link" ${flags//@NO_GNU_STACK@/}
+    program "$kind" "$name" "$link" ${linked//@OTHER_MACHINE@/}
     [[ $flags != *@NO_GNU_STACK@* ]] || drop_gnu_stack "$name" || exit 2
+    [[ $flags != *@OTHER_MACHINE@* ]] || other_machine "$name" || exit 2
     options=${options//@CXX@/$CXX}
     args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
@@ -1104,6 +1126,7 @@ elf-static|static-whole|static-pie|||-
 elf|execstack|pie|-Wl,-z,execstack||FAIL: execstack: the stack is executable (GNU_STACK RWE)
 elf|no-gnu-stack|pie|@NO_GNU_STACK@||FAIL: no-gnu-stack: no GNU_STACK header: the stack is executable
 elf|no-relro|pie|-Wl,-z,norelro||FAIL: no-relro: no GNU_RELRO header: no RELRO
+elf|sparc|pie|@OTHER_MACHINE@||FAIL: sparc: its machine, Sparc v9, is in no row of cmake/architectures.txt (column ELF): its control-flow note cannot be told
 elf|lazy|pie|-Wl,-z,lazy|--linker ld|FAIL: lazy: partial RELRO: .got.plt outside GNU_RELRO stays writable
 elf|lazy-no-plt|pie|-Wl,-z,lazy -fno-plt||FAIL: lazy-no-plt: no immediate binding (BIND_NOW): the GOT is written after start-up, outside RELRO
 elf|fixed|fixed|||FAIL: fixed: of ELF type EXEC, not position-independent (DYN)

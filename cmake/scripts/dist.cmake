@@ -12,7 +12,6 @@ foreach(variable SOURCE_DIR OUTPUT_DIR NAME)
   if(NOT DEFINED ${variable})
     # As it stands: a FATAL_ERROR's text is reflowed.
     message(NOTICE "usage: cmake -D GIT=git -D GZIP=gzip -D SOURCE_DIR=... -D OUTPUT_DIR=... -D NAME=... -P dist.cmake")
-    # unexercised: misuse, a -D the caller left out
     message(FATAL_ERROR "dist.cmake: ${variable} is not set")
   endif()
 endforeach()
