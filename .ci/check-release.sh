@@ -122,7 +122,8 @@ grep -q '\.debug_' <<<"$(i686-w64-mingw32-objdump -h "$exe")" && fail "$(basenam
     { echo "README.md no longer says whether the .exe and the .msi are signed" >&2; exit 2; }
 grep -qE '^Entry 4 0+ 0+ Security Directory' <<<"$headers" ||
     fail "$(basename "$zip"): the exe carries an Authenticode signature, and the README says it has none"
-streams=$(msiinfo streams "$release/string-swap-demo-$version-win32.msi") || exit 2
+# An .msi that msiinfo cannot read lists none: the Template check below refuses it.
+streams=$(msiinfo streams "$release/string-swap-demo-$version-win32.msi" 2>/dev/null)
 grep -qx $'\005DigitalSignature' <<<"$streams" &&
     fail "string-swap-demo-$version-win32.msi carries an Authenticode signature, and the README says it has none"
 
@@ -134,7 +135,7 @@ grep -qx $'\005DigitalSignature' <<<"$streams" &&
 msi=$release/string-swap-demo-$version-win32.msi
 name=$(basename "$msi")
 # msiinfo exits 0 even on a file it cannot open (it warns): the Template check refuses that.
-summary=$(msiinfo suminfo "$msi" 2>&1)
+summary=$(msiinfo suminfo "$msi" 2>/dev/null)
 grep -qx 'Template: Intel;1033' <<<"$summary" ||
     fail "$name: not a 32-bit (Intel) package: $(grep '^Template' <<<"$summary" || echo "msiinfo reads no Template")"
 properties=$(msiinfo export "$msi" Property | tr -d '\r')
