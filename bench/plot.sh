@@ -11,7 +11,8 @@
 #   whose own table is printed as it runs. Then it prints the run's table
 #   for docs/benchmarks.md, with its date and machine; --write DOC puts it
 #   in DOC, in place of the lines between its two "swap table" comments.
-# exit status: 0 drawn, 1 the benchmark's output lacks what it draws, 2 misuse.
+# exit status: 0 drawn, 1 the benchmark's output lacks what it draws, or
+#   gnuplot drew no SVG, 2 misuse.
 set -euo pipefail
 usage="usage: bench/plot.sh [--write DOC] BENCHMARK OUTPUT.svg [BENCHMARK-OPTION...]"
 doc=""
@@ -37,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Each run becomes a line "length ns" in NAME.dat; the context's keys
 # become lines "key=value" in context. jq reads the JSON as JSON.
-jq -r '.context | to_entries[]
+jq -r '(.context // {}) | to_entries[]
     | select(.key | IN("host_name", "num_cpus", "mhz_per_cpu", "compiler", "standard_library",
                        "short_string_capacity", "library_build_type"))
     | "\(.key)=\(.value)"' "$work/run.json" >"$work/context"
@@ -75,6 +76,7 @@ set label "short-string capacity: $capacity" at $capacity, graph 0.5 offset 0.5,
 plot "$work/BM_CopyExchange.dat" with linespoints pointtype 7 pointsize 0.6 title "copy exchange through a temporary", \
      "$work/BM_MemberSwap.dat" with linespoints pointtype 5 pointsize 0.6 title "member swap: first.swap(second)"
 GNUPLOT
+grep -q '<svg' "$output" 2>/dev/null || { echo "gnuplot drew no SVG in $output" >&2; exit 1; }
 echo "wrote $output"
 
 # The doc's table: a few lengths on either side of the short-string

@@ -22,7 +22,8 @@
 #   README's line for a download, changed in a copy of this tree),
 #   first-build (.ci/check-first-build.sh's judgement of what its builds
 #   leave), prove-suite (.ci/prove-suite.sh's judgement of the logs of
-#   testing's proof),
+#   testing's proof), plot (bench/plot.sh, on a stand-in benchmark's output,
+#   drawn by a stand-in gnuplot),
 #   harness (tests/cases.sh's own rules, in a copy of tests/ with two cases
 #   more, against a program that writes both lines at once), deb-sh and
 #   rpm-sh (packaging/deb.sh and rpm.sh, their own refusals),
@@ -63,6 +64,7 @@ checker_of() {
     signed-release) echo .ci/check-signed-release.sh ;;
     first-build) echo .ci/check-first-build.sh ;;
     prove-suite) echo .ci/prove-suite.sh ;;
+    plot) echo bench/plot.sh ;;
     distcheck) echo cmake/scripts/distcheck.sh ;;
     hardening) echo packaging/hardening-check ;;
     startup) echo bench/startup.sh ;;
@@ -154,6 +156,9 @@ fi
 if [[ " $* " == *" signed-release "* ]]; then
     need gpg gnupg@lint
     need sqv sqv@lint
+fi
+if [[ " $* " == *" plot "* ]]; then
+    need jq jq@lint
 fi
 if [[ " $* " == *" msi-build "* ]]; then
     need osslsigncode osslsigncode@windows
@@ -512,6 +517,30 @@ GPG
                 echo 'SKIP: workflow windows-x86: this release has no wine' >testing-user.log && eval "$member"
         ) || { echo "checkers.sh: cannot make the prove-suite fixture: $member" >&2; exit 2; }
         check --judge "${options[@]}" testing suites 1.0.0
+    elif [ "$kind" = plot ]; then
+        # A benchmark that writes a run of each of the two benchmarks and
+        # their fits, and a gnuplot that draws an SVG where it is told; with
+        # MEMBER's command run in their folder.
+        rm -rf plot && mkdir -p plot/bin || exit 2
+        (
+            cd plot || exit 2
+            # shellcheck disable=SC2016 # expanded by the stand-ins
+            printf '%s\n' '#!/bin/sh' 'for arg; do case $arg in --benchmark_out=*) cp "${0%/*}/../run.json" "${arg#*=}" ;; esac; done' \
+                >bin/benchmark &&
+                printf '%s\n' '#!/bin/sh' 'sed -n "s/^set output \"\(.*\)\"$/\1/p" | while read -r out; do echo "<svg/>" >"$out"; done' \
+                    >bin/gnuplot && chmod 0755 bin/benchmark bin/gnuplot &&
+                printf '%s\n' '{"context": {"host_name": "fixture", "num_cpus": 1, "mhz_per_cpu": 1, "compiler": "fixture",' \
+                    '"standard_library": "fixture", "short_string_capacity": 15, "library_build_type": "release"},' \
+                    '"benchmarks": [' \
+                    '{"name": "BM_MemberSwap/1", "run_type": "iteration", "real_time": 1, "time_unit": "ns"},' \
+                    '{"name": "BM_CopyExchange/1", "run_type": "iteration", "real_time": 2, "time_unit": "ns"},' \
+                    '{"name": "BM_MemberSwap_BigO", "run_type": "aggregate", "aggregate_name": "BigO", "real_coefficient": 1, "big_o": "o1"},' \
+                    '{"name": "BM_CopyExchange_BigO", "run_type": "aggregate", "aggregate_name": "BigO", "real_coefficient": 1, "big_o": "oN"}' \
+                    ']}' >run.json &&
+                printf '%s\n' '# Benchmarks' '<!-- swap table -->' 'old' '<!-- end of swap table -->' >doc.md &&
+                eval "$member"
+        ) || { echo "checkers.sh: cannot make the plot fixture: $member" >&2; exit 2; }
+        PATH=$PWD/plot/bin:$PATH check "${options[@]}" plot/bin/benchmark plot/figure.svg
     elif [ "$kind" = rpm-install ]; then
         # An RPM whose program, a script, does as the real one does, and
         # owns its folder, with MEMBER's fault made in its tree or its list.
@@ -881,7 +910,7 @@ lint|fixtures|packaging/check-sha256 s/, 1 it does not (said on stderr)//|FAIL: 
 lint|fixtures|packaging/rpm.sh s#"$here/check-rpm-install" "$binary"#true#|FAIL: packaging/check-rpm-install is held, and nothing but its fixtures runs it
 lint|fixtures|tests/CMakeLists.txt s/ usage spdx / usage /|FAIL: tests/lint.sh spdx is held, and no test of tests/CMakeLists.txt applies it to the tree
 lint|fixtures|packaging/check-sha256 /^# exit status:/d|FAIL: packaging/check-sha256: its header gives no exit status
-lint|fixtures|bench/plot.sh rm|FAIL: the fixtures check passes over bench/plot.sh, which is not here
+lint|fixtures|packaging/package-of rm|FAIL: the fixtures check passes over packaging/package-of, which is not here
 lint|fixtures|tests/CMakeLists.txt s/ deb-sh rpm-sh$/ rpm-sh/|FAIL: tests/checkers.sh's kind deb-sh is run by no test of tests/CMakeLists.txt and not by .ci/run
 lint|fixtures|tests/lint.sh /^#          - refusals: /d|FAIL: tests/lint.sh's header does not say what its check refusals holds
 lint|refusals||-
@@ -901,6 +930,13 @@ harness|fails, then skips|fail-then-skip|FAIL: first
 harness|--all|fixture|FAIL: silent-skip exited as skipped, and gave no reason
 harness|--registry|linux runner=none static=no sanitizers= stdlib= packages=yes debug=no machine=x86_64 compiler=gnu|-
 signed-release|none||-
+plot|none||-
+plot|--write plot/doc.md||-
+plot|no member swap|sed -i '/"BM_MemberSwap\/1"/d' run.json|the benchmark's output holds no BM_MemberSwap.dat
+plot|no copy exchange|sed -i '/"BM_CopyExchange\/1"/d' run.json|the benchmark's output holds no BM_CopyExchange.dat
+plot|no context|sed -i '/"context"/,/},$/d; s/^"benchmarks"/{"benchmarks"/' run.json|the benchmark's output holds no context
+plot|no capacity|sed -i 's/"short_string_capacity": 15, //' run.json|the benchmark reports no short-string capacity
+plot|no figure|printf '%s\n' '#!/bin/sh' 'cat >/dev/null' >bin/gnuplot|gnuplot drew no SVG in plot/figure.svg
 prove-suite|none||-
 prove-suite|--previous||NEWS.md names no commit for the release before this one
 prove-suite|--host-ran-workflows|sed -i /Autopkgtest/d testing-sbuild.build|-

@@ -624,7 +624,6 @@ fixtures)
         [.ci/check-deb.sh]="its 1 is autopkgtest's or reprotest's verdict, passed on"
         [.ci/workflows.sh]="its 1 is a workflow's or check-artefacts' verdict, passed on"
         [.ci/run]="it runs the rest, and passes their verdicts on; its 1 is also a missing package"
-        [bench/plot.sh]="its 1 is the benchmark's output lacking what it draws"
         [packaging/debian/tests/process]="it is a test, as tests/ holds them"
     )
     listed=$(bash tests/checkers.sh --list) || harness_error "tests/checkers.sh --list failed"
