@@ -101,6 +101,9 @@ if [ "${1:-}" = --judge ]; then
     exit
 fi
 [ $# -eq 0 ] || usage
+# A build or a test that fails is a finding like the judge's: 1, whatever
+# its own status.
+trap 'exit 1' ERR
 scratch=$source_dir/build/check-first-build
 rm -rf "$scratch"
 mkdir -p "$scratch"
