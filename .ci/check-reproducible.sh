@@ -26,7 +26,8 @@
 #          tarball the second build makes itself, and deb, which reprotest
 #          rebuilds), each workflow run first
 #        .ci/check-reproducible.sh --compare FIRST SECOND
-#          the comparison alone, of two files
+#          the comparison alone, of two files, or of two folders: the
+#          same names, each the same bytes
 # exit status: 0 identical, 1 an artefact differs, 2 a build failed or a
 # workflow has not run.
 # On a difference it shows diffoscope's report when diffoscope is installed.
@@ -51,11 +52,27 @@ compare() {
         echo "(install diffoscope for a readable report)" >&2
     fi
 }
+# same_names WHAT FIRST SECOND: the lists of names FIRST and SECOND, the two
+# builds' WHAT, are the same; or else the script ends, showing how.
+same_names() {
+    [ "$2" != "$3" ] || return 0
+    echo "the two builds made different $1:" >&2
+    diff <(echo "$2") <(echo "$3") >&2 || true
+    exit 1
+}
 
 if [ "${1:-}" = --compare ]; then
-    { [ $# -eq 3 ] && [ -f "$2" ] && [ -f "$3" ]; } || usage
-    first=$(dirname "$2")
-    compare "$2" "$3"
+    [ $# -eq 3 ] || usage
+    if [ -d "$2" ] && [ -d "$3" ]; then
+        first=$2
+        names=$(cd "$2" && find . -type f | LC_ALL=C sort)
+        same_names "sets of files" "$names" "$(cd "$3" && find . -type f | LC_ALL=C sort)"
+        while IFS= read -r name; do compare "$2/${name#./}" "$3/${name#./}"; done <<<"$names"
+    else
+        { [ -f "$2" ] && [ -f "$3" ]; } || usage
+        first=$(dirname "$2")
+        compare "$2" "$3"
+    fi
     exit "$status"
 fi
 case ${1:-} in -*) usage ;; esac
@@ -174,12 +191,11 @@ fi
 
 made=()
 [ ${#release_presets[@]} -eq 0 ] || mapfile -t made < <(artefacts "$first")
-if { [ ${#release_presets[@]} -gt 0 ] && [ ${#made[@]} -eq 0 ]; } || [ "$(artefacts "$second/release")" != "$(printf '%s\n' "${made[@]}")" ]; then
-    # unexercised: after a second whole build of every release workflow
-    echo "the two builds made different sets of artefacts:" >&2
-    diff <(artefacts "$first") <(artefacts "$second/release") >&2 || true
-    exit 1
-fi
+# A release workflow that made nothing is a set that differs, however
+# little the second made.
+[ ${#release_presets[@]} -eq 0 ] || [ ${#made[@]} -gt 0 ] ||
+    same_names "sets of artefacts" "(none)" "$(artefacts "$second/release")"
+same_names "sets of artefacts" "$(artefacts "$first")" "$(artefacts "$second/release")"
 for artefact in "${made[@]}"; do
     compare "$first/$artefact" "$second/release/$artefact"
 done
@@ -194,9 +210,8 @@ fi
 if [ "$deb" = yes ]; then
     debs=()
     for preset in "${deb_presets[@]}"; do debs+=("$first/build/$preset"/*.deb); done
-    [ "$(cd "$second/debsrc" && LC_ALL=C ls ./*.deb)" = "$(for package in "${debs[@]}"; do echo "./$(basename "$package")"; done | LC_ALL=C sort)" ] ||
-        # unexercised: after a second whole build of the cross Debian packages
-        { echo "the two builds made different Debian packages" >&2; exit 1; }
+    same_names "Debian packages" "$(for package in "${debs[@]}"; do basename "$package"; done | LC_ALL=C sort)" \
+        "$(cd "$second/debsrc" && LC_ALL=C ls -- *.deb)"
     for package in "${debs[@]}"; do
         compare "$package" "$second/debsrc/$(basename "$package")"
     done

@@ -692,6 +692,14 @@ GPG
         else
             check --check-row doc.md "$(sed -e "$member" doc.md)"
         fi
+    elif [ "$kind" = reproducible ] && [[ $fault == folders* ]]; then
+        # Two folders of two files, the second with FAULT's change.
+        rm -rf first second && mkdir first second && echo a >first/a.bin && echo b >first/b.bin && cp first/* second/ || exit 2
+        case $fault in
+        *"one file more") echo c >second/c.bin ;;
+        *"one changed") echo more >>second/b.bin ;;
+        esac
+        check --compare first second
     elif [ "$kind" = reproducible ]; then
         echo fixture >first.bin && echo fixture >second.bin || exit 2
         [ "$fault" != changed ] || echo more >>second.bin
@@ -832,6 +840,9 @@ startup|--write|s/Debian 99/@RELEASE@/|-
 startup|--write||doc.md has no row that starts '| @RELEASE@ | `fixture` |': add one to its table
 reproducible|none||-
 reproducible|changed||DIFFERENT: first.bin second.bin
+reproducible|folders||-
+reproducible|folders, one file more||the two builds made different sets of files:
+reproducible|folders, one changed||DIFFERENT: first/b.bin second/b.bin
 sha256|none||-
 sha256|changed||check-sha256: fixture.txt does not match fixture.txt.sha256
 sha256|missing||check-sha256: no fixture.txt.sha256 beside fixture.txt
