@@ -656,6 +656,26 @@ GPG
         # The source release of placeholder files, which carry no licence.
         tarball=$(package source none "") && write_sha256 "$tarball" || exit 2
         check "$tarball"
+    elif [ "$kind" = distcheck ] && [ "$fault" = --judge ]; then
+        # A source of this README, a program that prints the two lines, a
+        # manual page and a CMakeLists.txt that installs them, its build
+        # dated by its stamp, with MEMBER's command run beside it first.
+        rm -rf dj && mkdir -p dj/fixture/packaging dj/fixture/tests || exit 2
+        (
+            cd dj || exit 2
+            cp "$root/README.md" fixture/ && cp "$root/tests/expected-output.sh" fixture/tests/ &&
+                echo 1 >fixture/packaging/source-date-epoch &&
+                printf '%s\n' '#!/bin/sh' "echo '${expected_lines[0]}' && echo '${expected_lines[1]}'" >fixture/string-swap-demo &&
+                echo '.TH FIXTURE 1' >fixture/string-swap-demo.1 &&
+                printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(fixture NONE)' \
+                    'set(STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH 1 CACHE INTERNAL "")' \
+                    'set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)' \
+                    'install(PROGRAMS string-swap-demo DESTINATION bin)' \
+                    'install(FILES string-swap-demo.1 DESTINATION share/man/man1)' \
+                    'install(FILES README.md DESTINATION share/doc/string-swap-demo)' >fixture/CMakeLists.txt &&
+                eval "$member" && "${CMAKE:-cmake}" -S fixture -B build >/dev/null
+        ) || { echo "checkers.sh: cannot make the distcheck fixture: $member" >&2; exit 2; }
+        check --judge "$PWD/dj" fixture
     elif [ "$kind" = distcheck ]; then
         # An install staged as distcheck stages one, MEMBER's mode 0600.
         rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
@@ -825,6 +845,13 @@ release|an RPM more|mkdir more && cp string-swap-demo-@VERSION@-1.x86_64.rpm mor
 release|a static .deb|dpkg-deb -R string-swap-demo_@VERSION@-1_amd64.deb deb && mkdir linux && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C linux && cp linux/*/bin/string-swap-demo deb/usr/bin/ && dpkg-deb -b deb string-swap-demo_@VERSION@-1_amd64.deb >/dev/null && rm -r deb linux|FAIL: string-swap-demo_@VERSION@-1_amd64.deb: its program does not link the system's C library, as the README says
 release|an RPM program with its symbols|mkdir -p tree/usr/bin && echo 'int main(void) { return 0; }' >main.c && cc main.c -o tree/usr/bin/string-swap-demo && chmod 0644 tree/usr/bin/string-swap-demo && echo /usr/bin/string-swap-demo >list && mv "$(fixture_rpm string-swap-demo)" string-swap-demo-@VERSION@-1.x86_64.rpm && rm -r tree list main.c fixture.spec rpmbuild.log rpm|FAIL: string-swap-demo-@VERSION@-1.x86_64.rpm: its program keeps its symbols, and the README promises it stripped
 distcheck|none||-
+distcheck|--judge||-
+distcheck|--judge|echo 2 >fixture/packaging/source-date-epoch|distcheck: the tarball does not date its own source: it is stamped "2", the build dates by "1"
+distcheck|--judge|sed -i /man1/d fixture/CMakeLists.txt|distcheck: the install staged no /usr/local/share/man/man1/string-swap-demo.1
+distcheck|--judge|sed -i s/give/take/ fixture/string-swap-demo|distcheck: the staged program does not print the two lines
+distcheck|--judge|sed -i 's#^sudo rmdir /usr/local/share/doc/string-swap-demo$#sudo rmdir /usr/local/share/doc/nosuch#' fixture/README.md|distcheck: the README line "rmdir /usr/local/share/doc/nosuch" fails
+distcheck|--judge|echo 'install(CODE "file(WRITE \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/man/extra x)")' >>fixture/CMakeLists.txt|distcheck: the uninstall of the README leaves files:
+distcheck|--judge|echo 'install(DIRECTORY DESTINATION share/extra)' >>fixture/CMakeLists.txt|distcheck: the uninstall of the README leaves ./bin ./share ./share/doc ./share/extra ./share/man ./share/man/man1, not bin, share/doc and share/man/man1
 distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
 distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
 distcheck|mode|usr/bin/string-swap-demo|distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:

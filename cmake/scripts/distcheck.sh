@@ -15,10 +15,14 @@
 # usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]
 #        cmake/scripts/distcheck.sh --modes STAGE PREFIX
 #          the modes check alone, of an install staged in STAGE for PREFIX
+#        cmake/scripts/distcheck.sh --judge FOLDER NAME
+#          what follows the plain build: FOLDER holds the unpacked source
+#          NAME and its built and tested build, build; the install, staged
+#          in FOLDER/stage, and the README's, in FOLDER/installed
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
 usage() {
-    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...] | cmake/scripts/distcheck.sh --modes STAGE PREFIX" >&2
+    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...] | cmake/scripts/distcheck.sh --modes STAGE PREFIX | cmake/scripts/distcheck.sh --judge FOLDER NAME" >&2
     exit 2
 }
 # modes STAGE PREFIX: whatever the umask, the install staged folders and
@@ -29,9 +33,55 @@ modes() {
         -o \( -type f ! -path "$bin" ! -perm 0644 \) -o \( ! -type d ! -type f \) \) -printf "%M %P\n")
     [ -z "$found" ] || { echo "distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:" >&2; echo "$found" >&2; return 1; }
 }
+# judge FOLDER NAME: the build in FOLDER of the source FOLDER/NAME dates by
+# its stamp; its install stages the program, which prints the two lines,
+# and the manual page, in their modes; the README's install and uninstall
+# leave only the folders it says.
+judge() {
+    local stamped recorded prefix file line installed left
+    cd "$1" || exit 2
+    stamped=$(cat "$2/packaging/source-date-epoch")
+    recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
+    if ! [[ $stamped =~ ^[0-9]+$ ]] || [ "$recorded" != "$stamped" ]; then
+        echo "distcheck: the tarball does not date its own source: it is stamped \"$stamped\", the build dates by \"$recorded\"" >&2
+        exit 1
+    fi
+    DESTDIR="$PWD/stage" cmake --install build >/dev/null
+    prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
+    for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
+        [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
+    done
+    modes stage "$prefix" || exit 1
+    . "$2/tests/expected-output.sh"
+    [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
+        { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
+    # The install and uninstall of the README, into a prefix of its own: the
+    # manifest names the files under the prefix, never under a DESTDIR. Each
+    # line as a user types it: a shell without -e.
+    printf -v installed %q "$PWD/installed"
+    for line in "^sudo cmake --install .*" "^sudo xargs rm .*" "^sudo rmdir .*"; do
+        line=$(readme_line "$2/README.md" "$line") || exit 1
+        line=${line#sudo }
+        bash -c "${line//\/usr\/local/$installed}" >/dev/null || { echo "distcheck: the README line \"$line\" fails" >&2; exit 1; }
+    done
+    if [ -n "$(find installed ! -type d)" ]; then
+        echo "distcheck: the uninstall of the README leaves files:" >&2
+        find installed ! -type d >&2
+        exit 1
+    fi
+    left=$(cd installed && find . -mindepth 1 -type d | LC_ALL=C sort | paste -sd " ")
+    [ "$left" = "./bin ./share ./share/doc ./share/man ./share/man/man1" ] ||
+        { echo "distcheck: the uninstall of the README leaves $left, not bin, share/doc and share/man/man1" >&2; exit 1; }
+}
 if [ "${1:-}" = --modes ]; then
     { [ $# -eq 3 ] && [ -d "$2" ]; } || usage
     modes "$2" "$3"
+    exit
+elif [ "${1:-}" = --judge ]; then
+    { [ $# -eq 3 ] && [ -d "$2/$3" ]; } || usage
+    # shellcheck source=packaging/lib.sh
+    . "$(dirname "${BASH_SOURCE[0]}")/../../packaging/lib.sh" || exit 2
+    judge "$2" "$3"
     exit
 fi
 { [ $# -ge 1 ] && [ -f "$1" ]; } || usage
@@ -74,47 +124,9 @@ if ! "${as_other[@]}" env HOME="$work" TMPDIR="$work" NAME="$name" PRESETS="$*" 
     reuse --root "$NAME" lint >reuse.log 2>&1 ||
         { cat reuse.log; echo "distcheck: reuse lint finds the release not compliant with REUSE" >&2; exit 1; }
     cmake -S "$NAME" -B build
-    stamped=$(cat "$NAME/packaging/source-date-epoch")
-    recorded=$(sed -n "s/^STRING_SWAP_DEMO_RECORDED_SOURCE_DATE_EPOCH:INTERNAL=//p" build/CMakeCache.txt)
-    if ! [[ $stamped =~ ^[0-9]+$ ]] || [ "$recorded" != "$stamped" ]; then
-        # unexercised: its row would be a real source release, configured
-        echo "distcheck: the tarball does not date its own source: it is stamped \"$stamped\", the build dates by \"$recorded\"" >&2
-        exit 1
-    fi
     cmake --build build --parallel
     ctest --test-dir build --output-on-failure --parallel 4
-    DESTDIR="$HOME/stage" cmake --install build
-    prefix=$(sed -n "s/^CMAKE_INSTALL_PREFIX:PATH=//p" build/CMakeCache.txt)
-    for file in bin/string-swap-demo share/man/man1/string-swap-demo.1; do
-        # unexercised: its row would be a whole release, built and installed
-        [ -f "stage$prefix/$file" ] || { echo "distcheck: the install staged no $prefix/$file" >&2; exit 1; }
-    done
-    bash "$NAME/cmake/scripts/distcheck.sh" --modes stage "$prefix"
-    . "$NAME/tests/expected-output.sh"
-    [ "$("stage$prefix/bin/string-swap-demo")" = "$(printf "%s\n" "${expected_lines[@]}")" ] ||
-        # unexercised: its row would be a whole release, built and installed
-        { echo "distcheck: the staged program does not print the two lines" >&2; exit 1; }
-    # The install and uninstall of the README, into a prefix of its own: the
-    # manifest names the files under the prefix, never under a DESTDIR. Each
-    # line as a user types it: a shell without -e.
-    . "$NAME/packaging/lib.sh"
-    printf -v installed %q "$HOME/installed"
-    for line in "^sudo cmake --install .*" "^sudo xargs rm .*" "^sudo rmdir .*"; do
-        line=$(readme_line "$NAME/README.md" "$line") || exit 1
-        line=${line#sudo }
-        # unexercised: its row would be a whole release, built and installed
-        bash -c "${line//\/usr\/local/$installed}" >/dev/null || { echo "distcheck: the README line \"$line\" fails" >&2; exit 1; }
-    done
-    if [ -n "$(find installed ! -type d)" ]; then
-        # unexercised: its row would be a whole release, built and installed
-        echo "distcheck: the uninstall of the README leaves files:" >&2
-        find installed ! -type d >&2
-        exit 1
-    fi
-    left=$(cd installed && find . -mindepth 1 -type d | LC_ALL=C sort | paste -sd " ")
-    [ "$left" = "./bin ./share ./share/doc ./share/man ./share/man/man1" ] ||
-        # unexercised: its row would be a whole release, built and installed
-        { echo "distcheck: the uninstall of the README leaves $left, not bin, share/doc and share/man/man1" >&2; exit 1; }
+    bash "$NAME/cmake/scripts/distcheck.sh" --judge "$HOME" "$NAME"
 '; then
     # unexercised: it follows the refusal that the release's own build printed above
     echo "distcheck: $name FAILED" >&2
