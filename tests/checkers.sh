@@ -167,7 +167,8 @@ fi
 scratch=$(mktemp -d "$(cd "$1" && pwd)/checkers.XXXXXX") || exit 2
 shift
 kinds=" $* "
-trap 'rm -rf "$scratch"' EXIT
+judged=""
+trap 'rm -rf "$scratch" ${judged:+"$judged"}' EXIT
 cd "$scratch" || exit 2
 values=(VERSION=9.9.9 UNAME=fixture BUILD_ID_DIR=00 BUILD_ID_FILE=fixture)
 # The values, as sed puts them in a manifest.
@@ -659,10 +660,14 @@ GPG
     elif [ "$kind" = distcheck ] && [ "$fault" = --judge ]; then
         # A source of this README, a program that prints the two lines, a
         # manual page and a CMakeLists.txt that installs them, its build
-        # dated by its stamp, with MEMBER's command run beside it first.
-        rm -rf dj && mkdir -p dj/fixture/packaging dj/fixture/tests || exit 2
+        # dated by its stamp, with MEMBER's command run beside it first. In
+        # a folder of its own outside this tree, as distcheck's is: the
+        # README's uninstall takes the manifest's paths as words, and this
+        # tree's path may have a space, where the user's /usr/local has none.
+        [ -n "$judged" ] || judged=$(mktemp -d /tmp/string-swap-demo-distcheck.XXXXXXXX) || exit 2
+        rm -rf "$judged/dj" && mkdir -p "$judged/dj/fixture/packaging" "$judged/dj/fixture/tests" || exit 2
         (
-            cd dj || exit 2
+            cd "$judged/dj" || exit 2
             cp "$root/README.md" fixture/ && cp "$root/tests/expected-output.sh" fixture/tests/ &&
                 echo 1 >fixture/packaging/source-date-epoch &&
                 printf '%s\n' '#!/bin/sh' "echo '${expected_lines[0]}' && echo '${expected_lines[1]}'" >fixture/string-swap-demo &&
@@ -675,7 +680,7 @@ GPG
                     'install(FILES README.md DESTINATION share/doc/string-swap-demo)' >fixture/CMakeLists.txt &&
                 eval "$member" && "${CMAKE:-cmake}" -S fixture -B build >/dev/null
         ) || { echo "checkers.sh: cannot make the distcheck fixture: $member" >&2; exit 2; }
-        check --judge "$PWD/dj" fixture
+        check --judge "$judged/dj" fixture
     elif [ "$kind" = distcheck ]; then
         # An install staged as distcheck stages one, MEMBER's mode 0600.
         rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
