@@ -106,6 +106,13 @@ main_protected() {
     grep -qE '<_+[a-z_0-9]*_chk(ieee128)?[@+>]' <<<"$main_disassembly"
 }
 
+# dyn_syms PROGRAM: readelf's table of PROGRAM's dynamic symbols, each
+# field a word: ppc64's readelf puts a function's local entry,
+# "[<localentry>: 8]", between its visibility and its section index.
+dyn_syms() {
+    "$readelf" --dyn-syms -W "$1" | sed 's/ \[[^]]*\]//g'
+}
+
 # got_after_relro LD: LD's default script for -z relro -z now places .got
 # after the end of the RELRO segment, where no flag moves it.
 got_after_relro() {
@@ -219,7 +226,7 @@ if [ "$format" = elf ]; then
     *) fail "of ELF type $type, and the build asks for one at a fixed address (EXEC)" ;;
     esac
     if [ "$static:$type" = yes:DYN ]; then
-        symbols=$("$readelf" --dyn-syms -W "$program") || misuse "$readelf cannot read $program's symbols"
+        symbols=$(dyn_syms "$program") || misuse "$readelf cannot read $program's symbols"
         undefined=$(awk '$7 == "UND" && $5 == "GLOBAL" && $8 != "" { print $8 }' <<<"$symbols" | sort -u | xargs)
         if [ -n "$undefined" ]; then
             fail "a static PIE whose relocations need symbols from elsewhere, which no loader resolves: $undefined"
@@ -246,7 +253,7 @@ if [ "$format" = elf ]; then
     fortified=no
     if [ "$static" = no ]; then
         # A dynamic program's code is all its own: what it imports tells.
-        imports=$("$readelf" --dyn-syms -W "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
+        imports=$(dyn_syms "$program" | awk '$7 == "UND" { print $8 }' | sed 's/@.*//')
         expect "stack protector" "no stack protector: __stack_chk_fail is not imported" \
             grep -qx '__stack_chk_fail' <<<"$imports"
         where="" unfortified="no __*_chk function is imported"

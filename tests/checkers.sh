@@ -1160,7 +1160,8 @@ drop_gnu_stack() {
 # line it must print (- where it must pass). @CF_OFF@ is the flag that turns
 # the architecture's control-flow protection off, and its rows are only
 # where it has one; @CF_NOTE@ its note; @CXX@ the compiler; @RCRT1@ its
-# static PIE's start file.
+# static PIE's start file; @PPC64_READELF@ a readelf that prints symbols
+# as ppc64's does.
 if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     for tool in CXX STRIP OBJDUMP; do
         [ -n "${!tool:-}" ] || { echo "checkers.sh: $tool must name the build's tool" >&2; exit 2; }
@@ -1169,6 +1170,14 @@ if [[ $kinds == *" elf"* || $kinds == *" pe "* ]]; then
     cf_flag=$("$root/packaging/architecture" TRIPLE "$triple" CF_FLAG) || exit 2
     cf_note=$("$root/packaging/architecture" TRIPLE "$triple" CF_NOTE) || exit 2
     rcrt1=$("$CXX" -print-file-name=rcrt1.o) || exit 2
+    # @PPC64_READELF@: the build's readelf, but for the table of dynamic
+    # symbols, which it prints as ppc64's readelf does, a function's local
+    # entry before its section index ("FUNC    GLOBAL DEFAULT
+    # [<localentry>: 8]   UND __strcpy_chk@GLIBC_2.17 (3)").
+    # shellcheck disable=SC2016 # expanded by the stand-in
+    printf '%s\n' '#!/bin/sh' 'case " $* " in' \
+        '*" --dyn-syms "*) "$READELF" "$@" | sed "/ FUNC /s/ DEFAULT  */ DEFAULT [<localentry>: 8]   /" ;;' \
+        '*) exec "$READELF" "$@" ;;' 'esac' >ppc64-readelf && chmod 0755 ppc64-readelf || exit 2
     # strip dates a PE by it, or else by the clock: the fixture's strip and
     # protections.sh's must give the same bytes, in any second.
     export SOURCE_DATE_EPOCH=1
@@ -1185,6 +1194,7 @@ while IFS='|' read -r kind name link flags options want; do
     [[ $flags != *@NO_GNU_STACK@* ]] || drop_gnu_stack "$name" || exit 2
     [[ $flags != *@OTHER_MACHINE@* ]] || other_machine "$name" || exit 2
     options=${options//@CXX@/$CXX}
+    options=${options//@PPC64_READELF@/$scratch/ppc64-readelf}
     args=(--built "$name.built" --strip "$STRIP" --objdump "$OBJDUMP" --objects "$name.o"
         --start-files "$(cat "$name.starts")")
     if [ "$kind" != pe ]; then
@@ -1213,6 +1223,8 @@ elf|pie-asked-fixed|pie||--pie OFF|FAIL: pie-asked-fixed: of ELF type DYN, and t
 elf-static|static-fixed|static||--pie OFF --cxx '@CXX@'|FAIL: static-fixed: at a fixed address (EXEC), and @RCRT1@ is there: a static PIE links, the exemption no longer holds
 elf-static|unresolved|static-pie|-DUNRESOLVED -Wl,--unresolved-symbols=ignore-all -Wl,--export-dynamic||FAIL: unresolved: a static PIE whose relocations need symbols from elsewhere, which no loader resolves: missing_elsewhere
 elf|no-ssp|pie|-fno-stack-protector||FAIL: no-ssp: no stack protector: __stack_chk_fail is not imported
+elf|ppc64-symbols|pie||--readelf '@PPC64_READELF@'|-
+elf|ppc64-symbols-no-ssp|pie|-fno-stack-protector|--readelf '@PPC64_READELF@'|FAIL: ppc64-symbols-no-ssp: no stack protector: __stack_chk_fail is not imported
 elf-static|static-no-ssp|static-pie|-fno-stack-protector||FAIL: static-no-ssp: no stack protector in main: it never calls __stack_chk_fail
 elf|no-fortify|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -D_FORTIFY_SOURCE=2'|FAIL: no-fortify: no fortified call: no __*_chk function is imported
 elf|debug-unfortified|pie|-U_FORTIFY_SOURCE|--compiler '@CXX@ -U_FORTIFY_SOURCE'|-
