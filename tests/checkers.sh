@@ -13,9 +13,9 @@
 # usage: tests/checkers.sh FOLDER KIND...
 #   the tables' rows of each KIND (tarball, zip, msi, deb, rpm, source,
 #   notices, artefacts, release (.ci/check-release.sh, each row on a
-#   copy of a gathered release), distcheck (its modes, and its reuse
-#   lint of a release of placeholders), hardening
-#   (packaging/hardening-check), startup (--check's comparison, and whole
+#   copy of a gathered release), distcheck (its judgement of a small
+#   project's build, and its reuse lint of a release of placeholders),
+#   hardening (packaging/hardening-check), startup (--check's comparison, and whole
 #   runs of a small program),
 #   reproducible (its comparison), sha256, sign (packaging/sign-release),
 #   signed-release (.ci/check-signed-release.sh's judgement of the
@@ -681,14 +681,6 @@ GPG
                 eval "$member" && "${CMAKE:-cmake}" -S fixture -B build >/dev/null
         ) || { echo "checkers.sh: cannot make the distcheck fixture: $member" >&2; exit 2; }
         check --judge "$judged/dj" fixture
-    elif [ "$kind" = distcheck ]; then
-        # An install staged as distcheck stages one, MEMBER's mode 0600.
-        rm -rf stage && mkdir -p stage/usr/bin stage/usr/share/doc || exit 2
-        echo x >stage/usr/bin/string-swap-demo && echo x >stage/usr/share/doc/README.md || exit 2
-        chmod 0755 stage/usr stage/usr/bin stage/usr/share stage/usr/share/doc stage/usr/bin/string-swap-demo &&
-            chmod 0644 stage/usr/share/doc/README.md || exit 2
-        [ -z "$member" ] || chmod 0600 "stage/$member" || exit 2
-        check --modes stage /usr
     elif [ "$kind" = hardening ]; then
         # A program of this machine's compiler, hardened as Debian hardens
         # one, but for MEMBER's flags.
@@ -849,7 +841,6 @@ release|an msi that replaces PATH|msiinfo export string-swap-demo-@VERSION@-win3
 release|an RPM more|mkdir more && cp string-swap-demo-@VERSION@-1.x86_64.rpm more/|FAIL: the release has RPMs (string-swap-demo-@VERSION@-1.x86_64.rpm string-swap-demo-@VERSION@-1.x86_64.rpm), and the README promises one
 release|a static .deb|dpkg-deb -R string-swap-demo_@VERSION@-1_amd64.deb deb && mkdir linux && tar -xzf string-swap-demo-@VERSION@-Linux-x86_64.tar.gz -C linux && cp linux/*/bin/string-swap-demo deb/usr/bin/ && dpkg-deb -b deb string-swap-demo_@VERSION@-1_amd64.deb >/dev/null && rm -r deb linux|FAIL: string-swap-demo_@VERSION@-1_amd64.deb: its program does not link the system's C library, as the README says
 release|an RPM program with its symbols|mkdir -p tree/usr/bin && echo 'int main(void) { return 0; }' >main.c && cc main.c -o tree/usr/bin/string-swap-demo && chmod 0644 tree/usr/bin/string-swap-demo && echo /usr/bin/string-swap-demo >list && mv "$(fixture_rpm string-swap-demo)" string-swap-demo-@VERSION@-1.x86_64.rpm && rm -r tree list main.c fixture.spec rpmbuild.log rpm|FAIL: string-swap-demo-@VERSION@-1.x86_64.rpm: its program keeps its symbols, and the README promises it stripped
-distcheck|none||-
 distcheck|--judge||-
 distcheck|--judge|echo 2 >fixture/packaging/source-date-epoch|distcheck: the tarball does not date its own source: it is stamped "2", the build dates by "1"
 distcheck|--judge|sed -i /man1/d fixture/CMakeLists.txt|distcheck: the install staged no /usr/local/share/man/man1/string-swap-demo.1
@@ -857,9 +848,9 @@ distcheck|--judge|sed -i s/give/take/ fixture/string-swap-demo|distcheck: the st
 distcheck|--judge|sed -i 's#^sudo rmdir /usr/local/share/doc/string-swap-demo$#sudo rmdir /usr/local/share/doc/nosuch#' fixture/README.md|distcheck: the README line "rmdir /usr/local/share/doc/nosuch" fails
 distcheck|--judge|echo 'install(CODE "file(WRITE \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/man/extra x)")' >>fixture/CMakeLists.txt|distcheck: the uninstall of the README leaves files:
 distcheck|--judge|echo 'install(DIRECTORY DESTINATION share/extra)' >>fixture/CMakeLists.txt|distcheck: the uninstall of the README leaves ./bin ./share ./share/doc ./share/extra ./share/man ./share/man/man1, not bin, share/doc and share/man/man1
-distcheck|mode|usr/share/doc/README.md|-rw------- usr/share/doc/README.md
-distcheck|mode|usr/bin/string-swap-demo|-rw------- usr/bin/string-swap-demo
-distcheck|mode|usr/bin/string-swap-demo|distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:
+distcheck|--judge|sed -i 's#DESTINATION share/doc/string-swap-demo)#DESTINATION share/doc/string-swap-demo PERMISSIONS OWNER_READ OWNER_WRITE)#' fixture/CMakeLists.txt|-rw------- usr/local/share/doc/string-swap-demo/README.md
+distcheck|--judge|sed -i 's#DESTINATION bin)#DESTINATION bin PERMISSIONS OWNER_READ OWNER_WRITE)#' fixture/CMakeLists.txt|-rw------- usr/local/bin/string-swap-demo
+distcheck|--judge|sed -i 's#DESTINATION bin)#DESTINATION bin PERMISSIONS OWNER_READ OWNER_WRITE)#' fixture/CMakeLists.txt|distcheck: the install staged modes other than 0755 for folders and programs and 0644 for the rest:
 distcheck|not REUSE||distcheck: reuse lint finds the release not compliant with REUSE
 hardening|none||-
 hardening|no stack protector|-fno-stack-protector| Stack protected: no, not found!

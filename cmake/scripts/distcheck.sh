@@ -13,8 +13,6 @@
 # their own, leave only the folders it says.
 #
 # usage: cmake/scripts/distcheck.sh TARBALL [PRESET...]
-#        cmake/scripts/distcheck.sh --modes STAGE PREFIX
-#          the modes check alone, of an install staged in STAGE for PREFIX
 #        cmake/scripts/distcheck.sh --judge FOLDER NAME
 #          what follows the plain build: FOLDER holds the unpacked source
 #          NAME and its built and tested build, build; the install, staged
@@ -22,7 +20,7 @@
 # exit status: 0 the tarball passed, 1 it did not, 2 distcheck itself failed.
 set -euo pipefail
 usage() {
-    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...] | cmake/scripts/distcheck.sh --modes STAGE PREFIX | cmake/scripts/distcheck.sh --judge FOLDER NAME" >&2
+    echo "usage: cmake/scripts/distcheck.sh TARBALL [PRESET...] | cmake/scripts/distcheck.sh --judge FOLDER NAME" >&2
     exit 2
 }
 # modes STAGE PREFIX: whatever the umask, the install staged folders and
@@ -73,11 +71,7 @@ judge() {
     [ "$left" = "./bin ./share ./share/doc ./share/man ./share/man/man1" ] ||
         { echo "distcheck: the uninstall of the README leaves $left, not bin, share/doc and share/man/man1" >&2; exit 1; }
 }
-if [ "${1:-}" = --modes ]; then
-    { [ $# -eq 3 ] && [ -d "$2" ]; } || usage
-    modes "$2" "$3"
-    exit
-elif [ "${1:-}" = --judge ]; then
+if [ "${1:-}" = --judge ]; then
     { [ $# -eq 3 ] && [ -d "$2/$3" ]; } || usage
     # shellcheck source=packaging/lib.sh
     . "$(dirname "${BASH_SOURCE[0]}")/../../packaging/lib.sh" || exit 2
