@@ -298,44 +298,47 @@ usage() {
     echo "usage: .ci/prove-suite.sh [--host-ran-workflows] SUITE TARBALL [PREVIOUS] | .ci/prove-suite.sh --previous FOLDER | .ci/prove-suite.sh --judge [--host-ran-workflows] SUITE FOLDER PREVIOUS" >&2
     exit 2
 }
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=.ci/throwaway.sh
+. "$top/.ci/throwaway.sh"
+
+# sbuild_says LOG FIELD VALUE: sbuild's summary in LOG gives FIELD as VALUE.
+sbuild_says() {
+    local got
+    got=$(sed -n "s/^$2: //p" "$1" | tail -n 1)
+    if [ "$got" = "$3" ]; then
+        echo "sbuild: $2: $got"
+    else
+        fail "sbuild's summary gives $2: ${got:-nothing}, not $3"
+    fi
+}
+
 # judge SUITE FOLDER PREVIOUS: the logs of SUITE's proof kept in FOLDER say
 # that the release passed: sbuild's summary, piuparts' two tests (the
 # upgrade from PREVIOUS), and the workflows the user's system skipped.
 judge() {
-    local suite=$1 folder=$2 previous=$3 field want got test workflow status=0
-    for field in Status Autopkgtest; do
-        want=successful
-        if [ "$field" = Autopkgtest ]; then
-            want=pass
-            if [ "$host_ran_workflows" = yes ]; then
-                echo "sbuild: autopkgtest: on this machine's own release, .ci/check-deb.sh's judges the shipped .deb"
-                continue
-            fi
-        fi
-        got=$(sed -n "s/^$field: //p" "$folder/$suite-sbuild.build" | tail -n 1)
-        if [ "$got" = "$want" ]; then
-            echo "sbuild: $field: $got"
-        else
-            echo "FAIL: sbuild's summary gives $field: ${got:-nothing}, not $want" >&2
-            status=1
-        fi
-    done
+    local suite=$1 folder=$2 previous=$3 test workflow
+    sbuild_says "$folder/$suite-sbuild.build" Status successful
+    if [ "$host_ran_workflows" = yes ]; then
+        echo "sbuild: autopkgtest: on this machine's own release, .ci/check-deb.sh's judges the shipped .deb"
+    else
+        sbuild_says "$folder/$suite-sbuild.build" Autopkgtest pass
+    fi
     for test in "Installation and purging test" "Installation, upgrade and purging tests"; do
         if grep -q "INFO: PASS: $test\.\$" "$folder/$suite-piuparts.log"; then
             echo "piuparts: PASS: $test"
         else
-            echo "FAIL: piuparts did not pass its $test" >&2
-            status=1
+            fail "piuparts did not pass its $test"
         fi
     done
     # The upgrade is from the previous release, not from the new one twice.
     grep -q "Setting up string-swap-demo ($previous-" "$folder/$suite-piuparts.log" ||
-        { echo "FAIL: piuparts never installed string-swap-demo $previous: no upgrade was tested" >&2; status=1; }
+        fail "piuparts never installed string-swap-demo $previous: no upgrade was tested"
     while read -r workflow; do
         may_skip_on "$suite" "$workflow" ||
-            { echo "FAIL: workflow $workflow skips on $suite, and .ci/prove-suite.sh's may_skip does not let it" >&2; status=1; }
+            fail "workflow $workflow skips on $suite, and .ci/prove-suite.sh's may_skip does not let it"
     done < <(sed -n 's/^SKIP: workflow \([^:]*\): .*/\1/p' "$folder/$suite-user.log")
-    return "$status"
+    [ "$failures" -eq 0 ]
 }
 
 host_ran_workflows=no
@@ -349,9 +352,6 @@ if [ "${1:-}" = --judge ]; then
     judge "$@" || exit 1
     exit 0
 fi
-top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# shellcheck source=.ci/throwaway.sh
-. "$top/.ci/throwaway.sh"
 
 # source_package TARBALL FOLDER: the Debian source package of the source
 # release TARBALL, as its own packaging/deb.sh makes it, in FOLDER; prints
